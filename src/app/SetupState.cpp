@@ -1,0 +1,12 @@
+#include "app/SetupState.h"
+
+namespace setup {
+namespace {
+SetupState state;
+}
+
+SetupState& State() { return state; }
+
+void ResetState() { state = SetupState(); }
+
+}  // namespace setup

@@ -1,0 +1,107 @@
+// Numeric values of the Windows API that the setup uses, written with their documented values so
+// that code above the platform line never needs <windows.h>. The Windows build checks each one
+// against the real header (platform/win32/ConstantsCheck.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace setup::win {
+
+// Error codes (GetLastError, registry results).
+constexpr uint32_t kErrorSuccess = 0;
+constexpr uint32_t kErrorFileNotFound = 2;
+constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorAccessDenied = 5;
+constexpr uint32_t kErrorInvalidHandle = 6;
+constexpr uint32_t kErrorNotEnoughMemory = 8;
+constexpr uint32_t kErrorInvalidData = 13;
+constexpr uint32_t kErrorNotReady = 21;
+constexpr uint32_t kErrorSharingViolation = 32;
+constexpr uint32_t kErrorFileExists = 80;
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorDiskFull = 112;
+constexpr uint32_t kErrorInvalidName = 123;
+constexpr uint32_t kErrorAlreadyExists = 183;
+constexpr uint32_t kErrorMoreData = 234;
+constexpr uint32_t kErrorNoMoreItems = 259;
+constexpr uint32_t kErrorNotAllAssigned = 1300;
+constexpr uint32_t kErrorNoToken = 1008;
+constexpr uint32_t kErrorBadPathname = 161;
+
+// File attributes.
+constexpr uint32_t kFileAttributeReadonly = 0x01;
+constexpr uint32_t kFileAttributeHidden = 0x02;
+constexpr uint32_t kFileAttributeSystem = 0x04;
+constexpr uint32_t kFileAttributeDirectory = 0x10;
+constexpr uint32_t kFileAttributeArchive = 0x20;
+constexpr uint32_t kFileAttributeNormal = 0x80;
+constexpr uint32_t kInvalidFileAttributes = 0xFFFFFFFF;
+
+// Processor architectures (SYSTEM_INFO wProcessorArchitecture).
+constexpr uint16_t kProcessorArchitectureIntel = 0;
+constexpr uint16_t kProcessorArchitectureAlpha64 = 7;
+constexpr uint16_t kProcessorArchitectureIa64 = 6;
+constexpr uint16_t kProcessorArchitectureAmd64 = 9;
+constexpr uint16_t kProcessorArchitectureArm64 = 12;
+
+// Platform ids (OSVERSIONINFO dwPlatformId).
+constexpr uint32_t kVerPlatformWin32s = 0;
+constexpr uint32_t kVerPlatformWin32Windows = 1;
+constexpr uint32_t kVerPlatformWin32Nt = 2;
+
+// Registry.
+constexpr uintptr_t kHkeyClassesRoot = 0x80000000u;
+constexpr uintptr_t kHkeyCurrentUser = 0x80000001u;
+constexpr uintptr_t kHkeyLocalMachine = 0x80000002u;
+constexpr uintptr_t kHkeyUsers = 0x80000003u;
+constexpr uint32_t kKeyQueryValue = 0x0001;
+constexpr uint32_t kKeySetValue = 0x0002;
+constexpr uint32_t kKeyCreateSubKey = 0x0004;
+constexpr uint32_t kKeyEnumerateSubKeys = 0x0008;
+constexpr uint32_t kKeyRead = 0x20019;
+constexpr uint32_t kKeyWrite = 0x20006;
+constexpr uint32_t kKeyAllAccess = 0xF003F;
+constexpr uint32_t kRegNone = 0;
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegMultiSz = 7;
+constexpr uint32_t kRegOptionNonVolatile = 0;
+constexpr uint32_t kRegCreatedNewKey = 1;
+constexpr uint32_t kRegOpenedExistingKey = 2;
+
+// Shell and restart.
+constexpr int kSwShowNormal = 1;
+constexpr uint32_t kEwxReboot = 0x02;
+constexpr uint32_t kEwxForce = 0x04;
+constexpr uint32_t kTokenAdjustPrivileges = 0x0020;
+constexpr uint32_t kTokenQuery = 0x0008;
+constexpr uint32_t kSePrivilegeEnabled = 0x02;
+
+// Language ids.
+constexpr uint32_t kLangEnglishUs = 1033;
+constexpr uint32_t kLangChineseTaiwan = 1028;
+constexpr uint32_t kLangChinesePrc = 2052;
+
+// Dialog results.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+constexpr int kIdAbort = 3;
+constexpr int kIdRetry = 4;
+constexpr int kIdIgnore = 5;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+// Message box styles.
+constexpr uint32_t kMbOk = 0x00;
+constexpr uint32_t kMbOkCancel = 0x01;
+constexpr uint32_t kMbYesNo = 0x04;
+constexpr uint32_t kMbIconStop = 0x10;
+constexpr uint32_t kMbIconQuestion = 0x20;
+constexpr uint32_t kMbIconExclamation = 0x30;
+constexpr uint32_t kMbIconInformation = 0x40;
+
+constexpr uint32_t kMaxPath = 260;
+
+}  // namespace setup::win
