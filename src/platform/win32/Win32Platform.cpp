@@ -1,0 +1,35 @@
+#include "platform/win32/Win32Platform.h"
+
+#include "platform/win32/Win32Services.h"
+
+namespace setup::win32 {
+
+namespace {
+
+class CWin32Platform final : public IPlatform {
+ public:
+  IFileSystem& Files() override { return files; }
+  IPaths& Paths() override { return paths; }
+  IProfile& Profile() override { return profile; }
+  IRegistry& Registry() override { return registry; }
+  ISystem& System() override { return system; }
+  IShell& Shell() override { return shell; }
+  IPower& Power() override { return power; }
+
+ private:
+  CWin32FileSystem files;
+  CWin32Paths paths;
+  CWin32Profile profile;
+  CWin32Registry registry;
+  CWin32System system;
+  CWin32Shell shell;
+  CWin32Power power;
+};
+
+}  // namespace
+
+std::unique_ptr<IPlatform> CreatePlatform() {
+  return std::make_unique<CWin32Platform>();
+}
+
+}  // namespace setup::win32
