@@ -1,0 +1,94 @@
+#include "payload/ExpandPack.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "app/SetupState.h"
+#include "payload/PackFormat.h"
+#include "platform/Platform.h"
+#include "platform/WinConstants.h"
+
+namespace setup {
+namespace {
+
+// The counters are 32-bit; a payload that would overflow them has already been refused when
+// the volumes were measured, so saturating only keeps a hostile pack from wrapping them.
+void Add(int32_t* counter, uint64_t amount) {
+  uint64_t sum = static_cast<uint64_t>(std::max<int32_t>(*counter, 0)) + amount;
+  *counter = static_cast<int32_t>(std::min<uint64_t>(sum, INT32_MAX));
+}
+
+int ProgressPosition(const SetupState& state) {
+  if (state.payloadTotal <= 0) return 0;
+  double position = static_cast<double>(state.packDataBytes) / state.payloadTotal * 400;
+  return static_cast<int>(std::min(position, 500.0));
+}
+
+// Replaces the modification time with the record's local time; creation time, access time and
+// attributes keep their values. A time the system cannot represent leaves the written one.
+void RestoreTime(const std::string& path, uint32_t dateTime) {
+  FileTime modified = 0;
+  if (!Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(dateTime), &modified)) return;
+  FileTimes times;
+  if (!Os().Files().GetTimes(path, &times)) return;
+  times.lastWrite = modified;
+  Os().Files().SetTimes(path, times);
+}
+
+// Expands the records of an open pack; returns when the pack ends or must be stopped.
+void ExpandRecords(pack::CPackReader& reader, const std::string& targetDir, IPackOutput& output) {
+  SetupState& state = State();
+  pack::RecordHead head;
+  for (;;) {
+    pack::RecordStatus status = reader.ReadRecordHead(&head);
+    // Name bytes count as they are read, even those of a name the pack ends in.
+    Add(&state.packOverheadBytes, head.nameBytes);
+    if (status != pack::RecordStatus::record) return;
+    if (pack::UnsafeNameReason(head.name) != nullptr) return;
+    std::string path = targetDir + head.name;
+    if (path.size() >= win::kMaxPath) return;
+
+    uint32_t error = 0;
+    std::unique_ptr<IFile> file = Os().Files().Open(path, FileAccess::Write, &error);
+    if (!file) return;
+    output.SetFileText(path);
+
+    pack::CFileSink sink(*file);
+    uint64_t moved = 0;
+    pack::CopyStatus copied = reader.CopyData(static_cast<uint64_t>(head.dataSize), sink, &moved);
+    file.reset();
+    if (copied != pack::CopyStatus::done) return;
+
+    Add(&state.packOverheadBytes, pack::kWordsSize);
+    Add(&state.packDataBytes, static_cast<uint64_t>(head.dataSize));
+    output.SetProgress(ProgressPosition(state));
+    RestoreTime(path, head.dateTime);
+
+    if (static_cast<int64_t>(state.packDataBytes) + state.packOverheadBytes == state.payloadTotal) {
+      output.RunPostInstall();
+    }
+  }
+}
+
+}  // namespace
+
+bool ExpandPack(const std::string& packPath, const std::string& targetDir, IPackOutput& output) {
+  uint32_t error = 0;
+  std::unique_ptr<IFile> packFile = Os().Files().Open(packPath, FileAccess::Read, &error);
+  if (!packFile) return true;
+  {
+    pack::CFileSource source(*packFile);
+    pack::CPackReader reader(source);
+    uint32_t header = 0;
+    size_t consumed = 0;
+    bool complete = reader.ReadHeader(&header, &consumed);
+    Add(&State().packOverheadBytes, consumed);
+    output.SetStepText("Extracting files...");
+    if (complete) ExpandRecords(reader, targetDir, output);
+  }
+  packFile.reset();
+  Os().Files().DeleteFile(packPath);
+  return true;
+}
+
+}  // namespace setup

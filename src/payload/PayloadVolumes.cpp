@@ -1,0 +1,124 @@
+#include "payload/PayloadVolumes.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "app/SetupIni.h"
+#include "payload/PackFormat.h"
+#include "payload/ZipReader.h"
+#include "platform/Platform.h"
+#include "platform/WinConstants.h"
+
+namespace setup {
+
+CDamagedVolumeException::CDamagedVolumeException(std::string volumePath, std::string reason)
+    : CFileException(invalidFile, win::kErrorInvalidData, std::move(volumePath)),
+      reason(std::move(reason)) {}
+
+std::string CDamagedVolumeException::GetErrorMessage() const {
+  return fileName + " is damaged: " + reason + ".";
+}
+
+namespace {
+
+// The pack lands in tempDir under the entry's name, and no folder is created there.
+void CheckPackName(const std::string& name, const std::string& volumePath) {
+  if (name.empty()) throw CDamagedVolumeException(volumePath, "its first entry has no name");
+  if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == ".." ||
+      name.find_first_not_of(". ") == std::string::npos) {
+    throw CDamagedVolumeException(volumePath,
+                                  "the name of its first entry is not a plain file name");
+  }
+}
+
+}  // namespace
+
+void CPayloadVolumes::MeasureVolumes() {
+  state.tempDir = Os().Paths().TempPath(win::kMaxPath);
+  uint32_t count = ReadIniNumber(ini::Disk1Number);
+  int64_t total = 0;
+  for (uint32_t i = 1; i <= count; ++i) {
+    std::string name = ReadIni(ini::Disk1FileVolume, static_cast<int>(i));
+    std::string path = state.setupDir + "\\" + name + ".zip";
+    volumePaths.push_back(path);
+    if (!Os().Files().Exists(path)) continue;
+
+    CZipReader zip(Os().Files());
+    zip.Open(path);
+    zip.GoToFirstEntry();
+    ZipEntryInfo entry = zip.GetEntryInfo();
+    // Sizes of 2 GiB and more would wrap the signed counters of the installation.
+    if (entry.uncompressedSize > INT32_MAX) {
+      throw CDamagedVolumeException(path, "its first entry is 2 GB or larger");
+    }
+    total += static_cast<int64_t>(entry.uncompressedSize);
+    if (total > INT32_MAX) {
+      throw CDamagedVolumeException(path, "the payload up to this volume is 2 GB or larger");
+    }
+    CheckPackName(entry.name, path);
+    state.packNames.push_back(entry.name);
+    zip.Close();
+  }
+  state.payloadTotal = static_cast<int32_t>(total);
+}
+
+void CPayloadVolumes::UnpackVolumes() {
+  if (unpackStarted) return;
+  unpackStarted = true;
+  progress.SetStatusText("unpacking data...");
+  // packNames and volumePaths are paired by position; a missing volume makes the lists part
+  // company, and its turn then reports it as not found.
+  for (size_t i = 0; i < state.packNames.size(); ++i) {
+    UnpackVolume(state.packNames[i], volumePaths[i]);
+  }
+}
+
+void CPayloadVolumes::UnpackVolume(const std::string& packName, const std::string& volumePath) {
+  IFileSystem& files = Os().Files();
+  std::string packPath = state.tempDir + packName;
+  uint32_t error = 0;
+  std::unique_ptr<IFile> out = files.Open(packPath, FileAccess::Write, &error);
+  if (!out) throw CFileException(CFileException::CauseFromOsError(error), error, packPath);
+
+  CZipReader zip(files);
+  zip.Open(volumePath);
+  zip.GoToFirstEntry();
+  ZipEntryInfo entry = zip.GetEntryInfo();
+  zip.OpenEntry();
+
+  constexpr size_t kChunk = 1024;
+  char buffer[kChunk];
+  for (;;) {
+    size_t n = zip.Read(buffer, kChunk);
+    if (n > 0) {
+      if (out->Write(buffer, n) != n) {
+        uint32_t writeError = out->LastError();
+        throw CFileException(CFileException::CauseFromOsError(writeError), writeError, packPath);
+      }
+      state.unpackedBytes += static_cast<int32_t>(n);
+      int position = 100;
+      if (state.payloadTotal > 0) {
+        double ratio = static_cast<double>(state.unpackedBytes) / state.payloadTotal * 100;
+        position = ratio < 100 ? static_cast<int>(ratio) : 100;
+      }
+      if (position != shownPosition) {
+        shownPosition = position;
+        progress.SetProgressPos(position);
+      }
+    }
+    if (n < kChunk) break;
+  }
+  Os().System().Sleep(10);
+  out.reset();
+
+  FileTimes times;
+  times.creation = times.lastAccess = Os().System().CurrentTime();
+  if (!Os().System().DosDateTimeToFileTime(entry.dosDate, entry.dosTime, &times.lastWrite)) {
+    times.lastWrite = times.creation;
+  }
+  files.SetTimes(packPath, times);
+  files.SetAttributes(packPath, entry.externalAttributes);  // a refusal is ignored
+  zip.Close();
+}
+
+}  // namespace setup
