@@ -1,0 +1,9 @@
+# Test targets beyond the one binary per folder.
+if(WIN32)
+  if(TARGET platform_tests)
+    include("${CMAKE_CURRENT_LIST_DIR}/wine/platform/CMakeLists.txt")
+  endif()
+endif()
+
+# The emulated platform against the real functions on the same inputs.
+add_subdirectory("${CMAKE_CURRENT_LIST_DIR}/differential" "${CMAKE_BINARY_DIR}/tests/differential")
