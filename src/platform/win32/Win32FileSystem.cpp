@@ -59,7 +59,8 @@ size_t CWin32File::Write(const void* buffer, size_t size) {
 bool CWin32File::Seek(int64_t offset) {
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
-  // Nonzero on success; a position beyond the end is allowed, a negative one is not.
+  // Nonzero on success; a position beyond the end is allowed, a negative one fails with
+  // ERROR_NEGATIVE_SEEK.
   if (!SetFilePointerEx(handle, distance, nullptr, FILE_BEGIN)) {
     lastError = GetLastError();
     return false;

@@ -59,6 +59,20 @@ TEST_F(FileSystemTest, ReadWriteUpdatesInPlace) {
   EXPECT_EQ(ReadWholeFile(path), "0123ab6789");
 }
 
+TEST_F(FileSystemTest, AFailedWriteKeepsTheReasonOnTheFile) {
+  const std::string path = scratch / "readonly-handle.txt";
+  WriteWholeFile(path, "content");
+  uint32_t error = 0;
+  auto file = files.Open(path, FileAccess::Read, &error);
+  ASSERT_NE(file, nullptr) << "error " << error;
+  SetLastError(kSentinelError);
+  EXPECT_EQ(file->Write("x", 1), 0u);
+  EXPECT_EQ(file->LastError(), win::kErrorAccessDenied);
+  EXPECT_FALSE(file->Seek(-1));
+  EXPECT_EQ(file->LastError(), static_cast<uint32_t>(ERROR_NEGATIVE_SEEK));
+  EXPECT_EQ(ReadWholeFile(path), "content");
+}
+
 TEST_F(FileSystemTest, OpenFailuresReportTheSystemError) {
   struct Case {
     std::string path;
