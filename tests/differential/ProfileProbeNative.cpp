@@ -1,5 +1,6 @@
 // Prints the results of the profile cases as the emulated platform computes them.
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "ProfileCases.h"
@@ -9,6 +10,15 @@
 using namespace setup::differential;
 
 int main() {
+  // Outputs are compared case by case: a repeated name would hide a case.
+  std::set<std::string> names;
+  for (const ProfileCase& testCase : ProfileCases()) {
+    if (!names.insert(testCase.name).second) {
+      std::fprintf(stderr, "case name used twice: %s\n", testCase.name);
+      return 1;
+    }
+  }
+
   std::string out;
   for (const ProfileCase& testCase : ProfileCases()) {
     out += FormatCase(testCase);
