@@ -11,12 +11,17 @@ namespace setup::win {
 constexpr uint32_t kErrorSuccess = 0;
 constexpr uint32_t kErrorFileNotFound = 2;
 constexpr uint32_t kErrorPathNotFound = 3;
+constexpr uint32_t kErrorTooManyOpenFiles = 4;
 constexpr uint32_t kErrorAccessDenied = 5;
 constexpr uint32_t kErrorInvalidHandle = 6;
 constexpr uint32_t kErrorNotEnoughMemory = 8;
 constexpr uint32_t kErrorInvalidData = 13;
+constexpr uint32_t kErrorNotSameDevice = 17;
 constexpr uint32_t kErrorNotReady = 21;
+constexpr uint32_t kErrorWriteFault = 29;
+constexpr uint32_t kErrorReadFault = 30;
 constexpr uint32_t kErrorSharingViolation = 32;
+constexpr uint32_t kErrorBadNetpath = 53;
 constexpr uint32_t kErrorFileExists = 80;
 constexpr uint32_t kErrorInvalidParameter = 87;
 constexpr uint32_t kErrorDiskFull = 112;
@@ -27,6 +32,7 @@ constexpr uint32_t kErrorNoMoreItems = 259;
 constexpr uint32_t kErrorNotAllAssigned = 1300;
 constexpr uint32_t kErrorNoToken = 1008;
 constexpr uint32_t kErrorBadPathname = 161;
+constexpr uint32_t kErrorDirectory = 267;
 
 // File attributes.
 constexpr uint32_t kFileAttributeReadonly = 0x01;

@@ -1,0 +1,93 @@
+// The file system of an emulated machine: drive letters mounted on host folders, Windows path
+// rules on top of them, and Windows attributes and times kept in the machine's file store.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/emulated/FileStore.h"
+#include "platform/emulated/HostNames.h"
+#include "platform/emulated/WindowsPath.h"
+
+namespace setup::emulated {
+
+// A Windows path looked up on the host.
+struct ResolvedPath {
+  enum Kind { Missing, File, Folder };
+
+  WindowsPath path;        // as the caller spelt it, made full
+  std::string key;         // full path in the case the host has (file store key)
+  std::string host;        // host path of the entry (existing or to be created)
+  std::string hostParent;  // host folder that holds it
+  std::string name;        // the last component, as found or as given
+  Kind kind = Missing;
+  bool parentExists = true;  // every folder above the entry exists
+  struct stat info = {};     // of an existing entry
+};
+
+class CEmulatedFileSystem : public IFileSystem {
+ public:
+  struct Drive {
+    std::string host;  // empty: no medium in the drive
+    uint64_t freeBytes = 0;
+  };
+
+  CEmulatedFileSystem(std::map<char, Drive> drives, const std::string& currentDir,
+                      FileTime clockStart);
+
+  std::unique_ptr<IFile> Open(const std::string& path, FileAccess access, uint32_t* error) override;
+  bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+  bool MoveFile(const std::string& from, const std::string& to) override;
+  bool DeleteFile(const std::string& path) override;
+  bool Exists(const std::string& path) override;
+  uint32_t GetAttributes(const std::string& path) override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  bool GetTimes(const std::string& path, FileTimes* times) override;
+  // A zero time is left unchanged, as SetFileTime with a null pointer.
+  bool SetTimes(const std::string& path, const FileTimes& times) override;
+  bool CreateDirectory(const std::string& path) override;
+  bool GetDiskFreeSpace(const std::string& root, DiskFreeSpace* space) override;
+  uint32_t LastError() const override;
+
+  // The current folder, per drive as Windows keeps it.
+  std::string CurrentDirectory();
+  bool SetCurrentDirectory(const std::string& path);
+
+  // Whole-file access for the profile functions: nullopt when the file cannot be read.
+  std::optional<std::string> ReadWholeFile(const std::string& path);
+  // Creates or replaces the file; fails (with the last error set) when its folder is missing.
+  bool WriteWholeFile(const std::string& path, const std::string& content);
+
+  // Looks a path up; returns a Win32 error code for paths that cannot be reached at all.
+  uint32_t Resolve(const std::string& path, ResolvedPath* result);
+  // Attributes and times of a resolved, existing entry.
+  FileRecord RecordOf(const ResolvedPath& entry);
+  // The host folder of a store key, for entries the store keeps.
+  std::optional<std::string> HostOf(const std::string& key) const;
+
+  const std::map<char, Drive>& Drives() const { return drives; }
+  CFileStore& Store() { return *store; }
+  void SetLastError(uint32_t error);
+
+ private:
+  bool Fail(uint32_t error);
+  // The target of a write that replaces a file: missing (in an existing folder) or a file
+  // that may be overwritten.
+  uint32_t CheckReplaceable(const ResolvedPath& target);
+  bool CopyHostFile(const ResolvedPath& from, const ResolvedPath& to);
+  void NoteCreated(const ResolvedPath& entry, const FileRecord& record);
+
+  std::map<char, Drive> drives;
+  std::shared_ptr<CFileStore> store;
+  CHostNames names;
+  std::mutex currentMutex;
+  CurrentFolders current;
+};
+
+}  // namespace setup::emulated

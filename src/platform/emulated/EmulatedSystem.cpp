@@ -1,0 +1,133 @@
+#include "platform/emulated/EmulatedSystem.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <optional>
+
+#include "platform/WinConstants.h"
+
+namespace setup::emulated {
+
+namespace {
+
+constexpr FileTime kTicksPerSecond = 10000000;
+constexpr int64_t kEpochSeconds = 11644473600;   // 1601-01-01 to 1970-01-01
+constexpr int64_t kLastTimeValue = 32535215999;  // 3000-12-31 23:59:59 UTC
+
+// The C library keeps one time zone per process, taken from TZ: conversions set the machine's
+// zone for their duration and put the host's back.
+std::mutex zoneMutex;
+
+class CScopedZone {
+ public:
+  explicit CScopedZone(const std::string& zone) : lock(zoneMutex) {
+    if (const char* old = std::getenv("TZ")) previous = old;
+    ::setenv("TZ", zone.c_str(), 1);
+    ::tzset();
+  }
+  ~CScopedZone() {
+    if (previous) {
+      ::setenv("TZ", previous->c_str(), 1);
+    } else {
+      ::unsetenv("TZ");
+    }
+    ::tzset();
+  }
+  CScopedZone(const CScopedZone&) = delete;
+  CScopedZone& operator=(const CScopedZone&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> lock;
+  std::optional<std::string> previous;
+};
+
+bool ToFileTime(int64_t unixSeconds, FileTime* result) {
+  if (unixSeconds < 0 || unixSeconds > kLastTimeValue) return false;
+  *result = static_cast<FileTime>(unixSeconds + kEpochSeconds) * kTicksPerSecond;
+  return true;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
+  year -= month <= 2;
+  const int64_t era = FloorDiv(year, 400);
+  const int64_t yearOfEra = year - era * 400;
+  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+bool IsLeap(int year) {
+  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+}  // namespace
+
+uint16_t CEmulatedSystem::ProcessorArchitecture() {
+  // Without the native query a 32-bit process sees the x86 it is emulated as.
+  return facts.nativeSystemInfo ? facts.architecture : win::kProcessorArchitectureIntel;
+}
+
+bool CEmulatedSystem::SetThreadLocale(uint32_t lcid) {
+  locale.store(lcid);
+  return true;
+}
+
+void CEmulatedSystem::Sleep(uint32_t milliseconds) {
+  clock.Advance(static_cast<FileTime>(milliseconds) * 10000);
+  if (sleepHook) sleepHook(milliseconds);
+}
+
+bool CEmulatedSystem::LocalFieldsToFileTime(const LocalTimeFields& fields, FileTime* result) {
+  std::tm local = {};
+  local.tm_year = fields.year - 1900;
+  local.tm_mon = fields.month - 1;
+  local.tm_mday = fields.day;
+  local.tm_hour = fields.hour;
+  local.tm_min = fields.minute;
+  local.tm_sec = fields.second;
+  local.tm_isdst = -1;
+  time_t value;
+  {
+    CScopedZone zone(facts.timeZone);
+    value = std::mktime(&local);
+    // -1 is also one second before 1970, which is refused below anyway.
+    if (value == static_cast<time_t>(-1)) return false;
+  }
+  return ToFileTime(static_cast<int64_t>(value), result);
+}
+
+bool CEmulatedSystem::DosDateTimeToFileTime(uint16_t date, uint16_t time, FileTime* result) {
+  const int year = 1980 + (date >> 9);
+  const int month = (date >> 5) & 0x0F;
+  const int day = date & 0x1F;
+  const int hour = time >> 11;
+  const int minute = (time >> 5) & 0x3F;
+  const int second = (time & 0x1F) * 2;
+  static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  // Fields that name no real date or time fail, as the system's conversion refuses them.
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
+  if (day > kDaysInMonth[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0)) return false;
+  const int64_t localSeconds =
+      DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+
+  const time_t now =
+      static_cast<time_t>(static_cast<int64_t>(clock.Now() / kTicksPerSecond) - kEpochSeconds);
+  long bias = 0;
+  {
+    CScopedZone zone(facts.timeZone);
+    std::tm parts = {};
+    if (::localtime_r(&now, &parts) == nullptr) return false;
+    bias = parts.tm_gmtoff;
+  }
+  const int64_t utc = localSeconds - bias;
+  if (utc + kEpochSeconds < 0) return false;
+  *result = static_cast<FileTime>(utc + kEpochSeconds) * kTicksPerSecond;
+  return true;
+}
+
+}  // namespace setup::emulated
