@@ -63,8 +63,7 @@ void CSetupApp::ReadRunValues() {
 }
 
 void CSetupApp::ApplyThreadLocale() {
-  const uint32_t lcid =
-      State().languageIndex == 1 ? win::kLangChineseTaiwan : win::kLangEnglishUs;
+  const uint32_t lcid = State().languageIndex == 1 ? win::kLangChineseTaiwan : win::kLangEnglishUs;
   Os().System().SetThreadLocale(lcid);
 }
 

@@ -5,8 +5,12 @@ namespace {
 SetupState state;
 }
 
-SetupState& State() { return state; }
+SetupState& State() {
+  return state;
+}
 
-void ResetState() { state = SetupState(); }
+void ResetState() {
+  state = SetupState();
+}
 
 }  // namespace setup

@@ -1,7 +1,7 @@
 // Setup.exe: the setup on the real Windows API.
 #include "app/SetupApp.h"
-#include "platform/win32/Win32Platform.h"
 #include "platform/WinConstants.h"
+#include "platform/win32/Win32Platform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/Platform.h"
-
 #include <cstdlib>
+
+#include "platform/Platform.h"
 
 namespace setup {
 namespace {
@@ -14,6 +14,8 @@ IPlatform& Os() {
   return *current;
 }
 
-void SetOs(IPlatform* platform) { current = platform; }
+void SetOs(IPlatform* platform) {
+  current = platform;
+}
 
 }  // namespace setup

@@ -105,8 +105,8 @@ class IProfile {
   virtual std::string ReadString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue, size_t capacity,
                                  const std::string& file) = 0;
-  virtual uint32_t ReadInt(const std::string& section, const std::string& key,
-                           int32_t defaultValue, const std::string& file) = 0;
+  virtual uint32_t ReadInt(const std::string& section, const std::string& key, int32_t defaultValue,
+                           const std::string& file) = 0;
   virtual bool WriteString(const std::string& section, const std::string& key,
                            const std::string& value, const std::string& file) = 0;
 };
@@ -120,8 +120,8 @@ class IRegistry {
   virtual long OpenKey(RegKey parent, const std::string& subKey, uint32_t access,
                        RegKey* result) = 0;
   // RegCreateKeyExA: opens or creates; *disposition receives created or opened (may be null).
-  virtual long CreateKey(RegKey parent, const std::string& subKey, uint32_t access,
-                         RegKey* result, uint32_t* disposition) = 0;
+  virtual long CreateKey(RegKey parent, const std::string& subKey, uint32_t access, RegKey* result,
+                         uint32_t* disposition) = 0;
   // Value data as raw bytes (a REG_SZ includes its terminating zero as RegQueryValueExA
   // returns it).
   virtual long QueryValue(RegKey key, const std::string& name, uint32_t* type,
@@ -129,8 +129,7 @@ class IRegistry {
   virtual long SetValue(RegKey key, const std::string& name, uint32_t type,
                         const std::string& data) = 0;
   // RegSetValueA: the default value of subKey (created when missing) as REG_SZ.
-  virtual long SetDefaultValue(RegKey key, const std::string& subKey,
-                               const std::string& text) = 0;
+  virtual long SetDefaultValue(RegKey key, const std::string& subKey, const std::string& text) = 0;
   virtual long CloseKey(RegKey key) = 0;
 };
 
