@@ -19,19 +19,15 @@ std::string CDamagedVolumeException::GetErrorMessage() const {
   return fileName + " is damaged: " + reason + ".";
 }
 
-namespace {
-
 // The pack lands in tempDir under the entry's name, and no folder is created there.
-void CheckPackName(const std::string& name, const std::string& volumePath) {
-  if (name.empty()) throw CDamagedVolumeException(volumePath, "its first entry has no name");
-  if (name.find_first_of("\\/:") != std::string::npos || name == "." || name == ".." ||
+const char* PackNameProblem(const std::string& name) {
+  if (name.empty()) return "its first entry has no name";
+  if (name.find_first_of("\\/:") != std::string::npos ||
       name.find_first_not_of(". ") == std::string::npos) {
-    throw CDamagedVolumeException(volumePath,
-                                  "the name of its first entry is not a plain file name");
+    return "the name of its first entry is not a plain file name";
   }
+  return nullptr;
 }
-
-}  // namespace
 
 void CPayloadVolumes::MeasureVolumes() {
   state.tempDir = Os().Paths().TempPath(win::kMaxPath);
@@ -55,7 +51,9 @@ void CPayloadVolumes::MeasureVolumes() {
     if (total > INT32_MAX) {
       throw CDamagedVolumeException(path, "the payload up to this volume is 2 GB or larger");
     }
-    CheckPackName(entry.name, path);
+    if (const char* problem = PackNameProblem(entry.name)) {
+      throw CDamagedVolumeException(path, problem);
+    }
     state.packNames.push_back(entry.name);
     zip.Close();
   }

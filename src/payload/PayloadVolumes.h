@@ -26,6 +26,10 @@ class CDamagedVolumeException : public CFileException {
   std::string reason;
 };
 
+// Why a volume's first entry cannot be unpacked into tempDir under its name, or null when it
+// can: no folder parts, no drive, not empty, not a name of dots.
+const char* PackNameProblem(const std::string& name);
+
 class CPayloadVolumes {
  public:
   CPayloadVolumes(SetupState& state, IUnpackProgress& progress)

@@ -1,0 +1,287 @@
+#include "MediumCheck.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "HostFiles.h"
+#include "IniDocument.h"
+#include "app/SetupIni.h"
+#include "payload/PayloadVolumes.h"
+
+namespace mkmedium {
+namespace fs = std::filesystem;
+using namespace setup;
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return s;
+}
+
+// An installed file as a key: relative to the installation folder, any case, one backslash
+// between parts.
+std::string InstalledKey(const std::string& dir, const std::string& name) {
+  std::string joined = dir.empty() ? name : dir + "\\" + name;
+  std::string key;
+  for (char c : Upper(joined)) {
+    if (c == '\\' && (key.empty() || key.back() == '\\')) continue;
+    key.push_back(c);
+  }
+  return key;
+}
+
+class CChecker {
+ public:
+  CChecker(const fs::path& medium, const CIniDocument& ini) : medium(medium), ini(ini) {}
+
+  void Run() {
+    CheckLengths();
+    CheckFamilies();
+    CheckVolumes();
+    CheckDirs();
+    CheckIcons();
+    CheckPayloadFiles();
+  }
+
+  std::vector<Finding> findings;
+
+ private:
+  void Error(const std::string& text) { findings.push_back({true, text}); }
+  void Warn(const std::string& text) { findings.push_back({false, text}); }
+
+  static std::string Where(const IniKey& key, const std::string& name, int line) {
+    return std::string("[") + key.section + "] " + name + " (line " + std::to_string(line) + ")";
+  }
+
+  // What a reading place gets: the value cut to its capacity, the default when missing.
+  std::string Read(const IniRead& read, int n = 0) const {
+    const IniValue* v = ini.Find(read.key.section, IniKeyName(read.key, n));
+    std::string value = v != nullptr ? v->value : read.defaultText;
+    return value.substr(0, read.capacity - 1);
+  }
+
+  unsigned long Count(const IniKey& key) const {
+    return key.numbered ? ini.Number(key.section, "Number") : 0;
+  }
+
+  void CheckLengths() {
+    for (const IniRead* read : AllIniReads()) {
+      const IniKey& key = read->key;
+      unsigned long last = key.numbered ? Count(key) : 0;
+      for (unsigned long n = key.numbered ? 1 : 0; n <= last; ++n) {
+        std::string name = IniKeyName(key, static_cast<int>(n));
+        const IniValue* v = ini.Find(key.section, name);
+        if (v == nullptr || v->value.size() <= read->capacity - 1) continue;
+        Warn(Where(key, name, v->line) + ": " + std::to_string(v->value.size()) +
+             " characters; the " + read->where + " reads " + std::to_string(read->capacity - 1) +
+             ": \"" + v->value.substr(0, read->capacity - 1) + "\"");
+      }
+    }
+  }
+
+  void CheckFamilies() {
+    for (const IniKey* key : AllIniKeys()) {
+      if (!key->numbered) continue;
+      unsigned long count = Count(*key);
+      for (unsigned long n = 1; n <= count; ++n) {
+        std::string name = IniKeyName(*key, static_cast<int>(n));
+        if (ini.Find(key->section, name) == nullptr) {
+          Warn(std::string("[") + key->section + "] Number is " + std::to_string(count) + " but " +
+               name + " is missing; it reads as empty");
+        }
+      }
+      const IniSection* section = ini.FindSection(key->section);
+      if (section == nullptr) continue;
+      std::string prefix = Upper(key->name);
+      for (const IniValue& v : section->values) {
+        std::string upper = Upper(v.key);
+        if (upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0) {
+          continue;
+        }
+        std::string digits = upper.substr(prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        unsigned long n = std::stoul(digits);
+        if (digits[0] == '0' || n == 0 || n > count) {
+          Warn(Where(*key, v.key, v.line) + ": not read, [" + key->section + "] Number is " +
+               std::to_string(count));
+        }
+      }
+    }
+  }
+
+  void CheckVolumes() {
+    unsigned long count = ini.Number("Disk1", "Number");
+    uint64_t total = 0;
+    struct Pack {
+      std::vector<PackRecordInfo> records;
+      uint64_t size = 0;
+    };
+    std::vector<Pack> packs;
+    std::set<std::string> packNames;
+    bool complete = true;
+    for (unsigned long n = 1; n <= count; ++n) {
+      std::string file = Read(ini::Disk1FileVolume, static_cast<int>(n)) + ".zip";
+      std::string dir = Read(ini::Disk1DirTarget, static_cast<int>(n));
+      auto path = FindNoCase(medium, file);
+      if (!path) {
+        Error("volume " + std::to_string(n) + ": " + file + " is missing");
+        complete = false;
+        continue;
+      }
+      CVolumeEntry entry;
+      std::string problem;
+      if (!entry.Open(*path, &problem)) {
+        Error(file + " " + problem);
+        complete = false;
+        continue;
+      }
+      if (const char* p = PackNameProblem(entry.name)) {
+        Error(file + ": " + p);
+        complete = false;
+        continue;
+      }
+      if (!packNames.insert(Upper(entry.name)).second) {
+        Error(file + ": its pack " + entry.name +
+              " has the name of an earlier volume's pack; the earlier one is gone when it is "
+              "expanded");
+        complete = false;
+      }
+      total += entry.size;
+      PackScan scan = ScanPack(entry);
+      bool intact = entry.Close();
+      if (!intact) {
+        Error(file + ": the data of its first entry is damaged (zip data or CRC-32 error)");
+        complete = false;
+        continue;
+      }
+      if (!scan.problem.empty()) {
+        Error(file + ": its pack " + entry.name + " " + scan.problem);
+        complete = false;
+      }
+      for (const PackRecordInfo& r : scan.records) {
+        installed.insert(InstalledKey(dir, r.name));
+        CheckPathLength(dir, r.name, file);
+      }
+      packs.push_back({scan.records, scan.dataBytes + scan.overheadBytes});
+      if (scan.dataBytes + scan.overheadBytes != entry.size) complete = false;
+    }
+    if (total > INT32_MAX) Error("the payload comes to 2 GB or more; the setup refuses it");
+    if (count == 0) {
+      Warn("[Disk1] Number is 0: there is no payload, and the installation never finishes");
+      return;
+    }
+    // The installation goes on when the bytes consumed equal the payload's size, which is
+    // tested after each file; simulate that test.
+    uint64_t consumed = 0;
+    bool finishes = false;
+    for (const Pack& p : packs) {
+      consumed += 4;
+      for (const PackRecordInfo& r : p.records) {
+        consumed += r.name.size() + 1 + 8 + r.dataSize;
+        if (consumed == total) finishes = true;
+      }
+    }
+    if (!finishes) {
+      std::string why = !complete ? "a volume is missing or damaged"
+                        : packs.empty() || packs.back().records.empty()
+                            ? "the last volume's pack holds no file"
+                            : "the packs' records do not add up to their sizes";
+      Error("the packs would not add up to the payload size of " + std::to_string(total) +
+            " bytes, so the installation would never finish: " + why);
+    }
+  }
+
+  void CheckPathLength(const std::string& dir, const std::string& name, const std::string& file) {
+    std::string dest = Read(ini::DirDestPage);
+    std::string path = dest + "\\" + dir + "\\" + name;
+    if (!dest.empty() && path.size() >= 260) {
+      Warn(file + ": " + path + " has " + std::to_string(path.size()) +
+           " characters with the proposed folder; the setup writes no path of 260 or more");
+    }
+  }
+
+  void CheckDirs() {
+    unsigned long count = ini.Number("Disk1", "Number");
+    std::set<std::string> created;
+    for (unsigned long n = 1; n <= count; ++n) {
+      std::string dir = Read(ini::Disk1DirTarget, static_cast<int>(n));
+      std::string key = InstalledKey("", dir);
+      size_t slash = key.rfind('\\');
+      if (slash != std::string::npos && created.count(key.substr(0, slash)) == 0) {
+        const IniValue* v = ini.Find("Disk1", "Dir" + std::to_string(n));
+        Error(Where(ini::Disk1Dir, "Dir" + std::to_string(n), v ? v->line : 0) + ": " + dir +
+              " lies in " + dir.substr(0, slash) +
+              ", which no earlier volume creates; only the last level is created");
+      }
+      created.insert(key);
+    }
+  }
+
+  void CheckIcons() {
+    unsigned long count = ini.Number("Icon", "Number");
+    for (unsigned long n = 1; n <= count; ++n) {
+      std::string icon = Read(ini::IconObjectIconReplace, static_cast<int>(n));
+      if (icon.empty()) continue;
+      if (!FindNoCase(medium, icon)) {
+        const IniValue* v = ini.Find("Icon", "ObjectIcon" + std::to_string(n));
+        Error(Where(ini::IconObjectIcon, "ObjectIcon" + std::to_string(n), v ? v->line : 0) +
+              ": the icon file " + icon + " is not on the medium");
+      }
+    }
+  }
+
+  void NeedInstalled(const IniKey& key, const std::string& dir, const std::string& name) {
+    if (name.empty() || installed.count(InstalledKey(dir, name)) != 0) return;
+    const IniValue* v = ini.Find(key.section, key.name);
+    std::string path = dir.empty() ? name : dir + "\\" + name;
+    Error(Where(key, key.name, v ? v->line : 0) + ": " + path + " is not in the payload");
+  }
+
+  void CheckPayloadFiles() {
+    NeedInstalled(ini::ExecFile, "", Read(ini::ExecFileShortcut));
+    NeedInstalled(ini::ExecFile2, "", Read(ini::ExecFile2Shortcut));
+    NeedInstalled(ini::ClientFile, "", Read(ini::ClientFileRegistration));
+    unsigned long drivers = ini.Number("SystemFile", "Number");
+    if (drivers == 0) return;
+    std::string peDir = Read(ini::PeDirDriver);
+    NeedInstalled(ini::SystemFileFile1, peDir, Read(ini::SystemFileFile1Driver));
+    NeedInstalled(ini::SystemFileFile2, peDir, Read(ini::SystemFileFile2Driver));
+    if (drivers == 3) NeedInstalled(ini::SystemFileFile3, peDir, Read(ini::SystemFileFile3Driver));
+  }
+
+  const fs::path& medium;
+  const CIniDocument& ini;
+  std::set<std::string> installed;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckMedium(const fs::path& medium) {
+  auto iniPath = FindNoCase(medium, "Setup.ini");
+  if (!iniPath) return {{true, (medium / "Setup.ini").string() + " is missing"}};
+  std::ifstream in(*iniPath, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  CIniDocument ini = CIniDocument::Parse(text.str());
+  CChecker checker(medium, ini);
+  checker.Run();
+  return checker.findings;
+}
+
+int ReportFindings(const std::vector<Finding>& findings, std::ostream& out) {
+  int errors = 0;
+  for (const Finding& f : findings) {
+    out << (f.error ? "error: " : "warning: ") << f.text << "\n";
+    errors += f.error ? 1 : 0;
+  }
+  out << errors << " errors, " << findings.size() - errors << " warnings\n";
+  return errors > 0 ? 1 : 0;
+}
+
+}  // namespace mkmedium

@@ -1,0 +1,21 @@
+// mkmedium check: what the setup would cut, count wrongly or miss on a medium.
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace mkmedium {
+
+struct Finding {
+  bool error = false;
+  std::string text;
+};
+
+std::vector<Finding> CheckMedium(const std::filesystem::path& medium);
+
+// Prints the findings; the exit status is non-zero when one of them is an error.
+int ReportFindings(const std::vector<Finding>& findings, std::ostream& out);
+
+}  // namespace mkmedium
