@@ -17,8 +17,8 @@ void DdxControl(CDataExchange& dx, int controlId, CWnd& control) {
 }
 
 BEGIN_MESSAGE_TABLE(CDialog, CWnd)
-OnMessage<&CDialog::HandleInitDialog>(win::kWmInitDialog),
-    OnCommand<&CDialog::HandleOk>(win::kIdOk), OnCommand<&CDialog::HandleCancel>(win::kIdCancel),
+MapMessage<&CDialog::HandleInitDialog>(win::kWmInitDialog),
+    MapCommand<&CDialog::HandleOk>(win::kIdOk), MapCommand<&CDialog::HandleCancel>(win::kIdCancel),
     END_MESSAGE_TABLE(CDialog, CWnd)
 
         namespace {

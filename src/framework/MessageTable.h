@@ -12,13 +12,14 @@
 //   };
 //
 //   BEGIN_MESSAGE_TABLE(CMyDlg, CDialog)
-//     OnCommand<&CMyDlg::OnBrowse>(IDB_BROWSE),
-//     OnCtlColor<&CMyDlg::OnCtlColor>(),
+//     MapCommand<&CMyDlg::OnBrowse>(IDB_BROWSE),
+//     MapCtlColor<&CMyDlg::OnCtlColor>(),
 //   END_MESSAGE_TABLE(CMyDlg, CDialog)
 //
-// A handler returns its result; an entry that answers "not handled" (a null brush from a
-// colour handler, false from a system-command handler) lets the search go on to the base and
-// finally to the back end's default processing.
+// The helpers are named Map... so that a handler may carry the usual On... name without hiding
+// the helper inside its class's table. A handler returns its result; an entry that answers "not
+// handled" (a null brush from a colour handler, false from a system-command handler) lets the
+// search go on to the base and finally to the back end's default processing.
 #pragma once
 
 #include <cstdint>
@@ -108,21 +109,21 @@ std::optional<LResult> CallCtlColor(CWnd& w, const Message& m,
 }  // namespace detail
 
 // Handler signatures, by helper:
-//   OnCommand<&C::F>(id [, code])  void F()          WM_COMMAND from control id, code (BN_CLICKED)
-//   OnControl<&C::F>(code, id)     void F()          a control notification (CBN_SELCHANGE, ...)
-//   OnCtlColor<&C::F>()            GdiHandle F(CDC& dc, CWnd& control, int ctlType)
+//   MapCommand<&C::F>(id [, code])  void F()          WM_COMMAND from control id, code (BN_CLICKED)
+//   MapControl<&C::F>(code, id)     void F()          a control notification (CBN_SELCHANGE, ...)
+//   MapCtlColor<&C::F>()            GdiHandle F(CDC& dc, CWnd& control, int ctlType)
 //                                                    null: the base's answer, then the default
-//   OnTimer<&C::F>()               void F(uintptr_t timerId)
-//   OnPaint<&C::F>()               void F()
-//   OnCreate<&C::F>()              int F()           0 goes on, -1 fails the creation
-//   OnDestroy<&C::F>()             void F()
-//   OnSysCommand<&C::F>()          bool F(uint32_t command, LParam lParam)
+//   MapTimer<&C::F>()               void F(uintptr_t timerId)
+//   MapPaint<&C::F>()               void F()
+//   MapCreate<&C::F>()              int F()           0 goes on, -1 fails the creation
+//   MapDestroy<&C::F>()             void F()
+//   MapSysCommand<&C::F>()          bool F(uint32_t command, LParam lParam)
 //                                                    false: default processing
-//   OnQueryDragIcon<&C::F>()       IconHandle F()
-//   OnMessage<&C::F>(message)      LResult F(WParam, LParam)
+//   MapQueryDragIcon<&C::F>()       IconHandle F()
+//   MapMessage<&C::F>(message)      LResult F(WParam, LParam)
 
 template <auto F>
-constexpr MessageEntry OnCommand(int controlId, uint32_t code = win::kBnClicked) {
+constexpr MessageEntry MapCommand(int controlId, uint32_t code = win::kBnClicked) {
   static_assert(std::is_same_v<decltype(F), void (detail::HandlerClass<F>::*)()>,
                 "a command handler is void F()");
   return {MessageMatch::Command, win::kWmCommand, controlId, code,
@@ -133,12 +134,12 @@ constexpr MessageEntry OnCommand(int controlId, uint32_t code = win::kBnClicked)
 }
 
 template <auto F>
-constexpr MessageEntry OnControl(uint32_t code, int controlId) {
-  return OnCommand<F>(controlId, code);
+constexpr MessageEntry MapControl(uint32_t code, int controlId) {
+  return MapCommand<F>(controlId, code);
 }
 
 template <auto F>
-constexpr MessageEntry OnCtlColor() {
+constexpr MessageEntry MapCtlColor() {
   static_assert(
       std::is_same_v<decltype(F), GdiHandle (detail::HandlerClass<F>::*)(CDC&, CWnd&, int)>,
       "a colour handler is GdiHandle F(CDC&, CWnd&, int)");
@@ -151,7 +152,7 @@ constexpr MessageEntry OnCtlColor() {
 }
 
 template <auto F>
-constexpr MessageEntry OnTimer() {
+constexpr MessageEntry MapTimer() {
   static_assert(std::is_same_v<decltype(F), void (detail::HandlerClass<F>::*)(uintptr_t)>,
                 "a timer handler is void F(uintptr_t)");
   return {MessageMatch::Message, win::kWmTimer, 0, 0,
@@ -162,7 +163,7 @@ constexpr MessageEntry OnTimer() {
 }
 
 template <auto F>
-constexpr MessageEntry OnPaint() {
+constexpr MessageEntry MapPaint() {
   static_assert(std::is_same_v<decltype(F), void (detail::HandlerClass<F>::*)()>,
                 "a paint handler is void F()");
   return {MessageMatch::Message, win::kWmPaint, 0, 0,
@@ -173,7 +174,7 @@ constexpr MessageEntry OnPaint() {
 }
 
 template <auto F>
-constexpr MessageEntry OnCreate() {
+constexpr MessageEntry MapCreate() {
   static_assert(std::is_same_v<decltype(F), int (detail::HandlerClass<F>::*)()>,
                 "a creation handler is int F()");
   return {MessageMatch::Message, win::kWmCreate, 0, 0,
@@ -183,7 +184,7 @@ constexpr MessageEntry OnCreate() {
 }
 
 template <auto F>
-constexpr MessageEntry OnDestroy() {
+constexpr MessageEntry MapDestroy() {
   static_assert(std::is_same_v<decltype(F), void (detail::HandlerClass<F>::*)()>,
                 "a destruction handler is void F()");
   return {MessageMatch::Message, win::kWmDestroy, 0, 0,
@@ -194,7 +195,7 @@ constexpr MessageEntry OnDestroy() {
 }
 
 template <auto F>
-constexpr MessageEntry OnSysCommand() {
+constexpr MessageEntry MapSysCommand() {
   static_assert(std::is_same_v<decltype(F), bool (detail::HandlerClass<F>::*)(uint32_t, LParam)>,
                 "a system-command handler is bool F(uint32_t, LParam)");
   return {MessageMatch::Message, win::kWmSysCommand, 0, 0,
@@ -205,7 +206,7 @@ constexpr MessageEntry OnSysCommand() {
 }
 
 template <auto F>
-constexpr MessageEntry OnQueryDragIcon() {
+constexpr MessageEntry MapQueryDragIcon() {
   static_assert(std::is_same_v<decltype(F), IconHandle (detail::HandlerClass<F>::*)()>,
                 "a drag-icon handler is IconHandle F()");
   return {MessageMatch::Message, win::kWmQueryDragIcon, 0, 0,
@@ -215,7 +216,7 @@ constexpr MessageEntry OnQueryDragIcon() {
 }
 
 template <auto F>
-constexpr MessageEntry OnMessage(uint32_t message) {
+constexpr MessageEntry MapMessage(uint32_t message) {
   static_assert(std::is_same_v<decltype(F), LResult (detail::HandlerClass<F>::*)(WParam, LParam)>,
                 "a message handler is LResult F(WParam, LParam)");
   return {MessageMatch::Message, message, 0, 0,
