@@ -1,0 +1,83 @@
+#include "app/StartupUi.h"
+
+#include "app/LanguageDlg.h"
+#include "framework/WindowSystem.h"
+#include "platform/WinConstants.h"
+#include "wizard/SetupMainDlg.h"
+#include "wizard/WizardPage.h"
+
+namespace setup {
+
+CStartupUi::CStartupUi(CWinApp& app) : app(app) {}
+
+CStartupUi::~CStartupUi() = default;
+
+void CStartupUi::InitFramework() {
+  WindowSystem().InitControls();
+}
+
+int CStartupUi::RunLanguageDialog() {
+  CLanguageDlg dialog;
+  return static_cast<int>(dialog.DoModal());
+}
+
+int CStartupUi::RunPrepareDialog() {
+  return prepareStep ? prepareStep() : win::kIdOk;
+}
+
+void CStartupUi::SetPageFactory(int pageId, PageFactory factory) {
+  pageFactories[pageId] = std::move(factory);
+}
+
+bool CStartupUi::IsKeptPage(int pageId) {
+  return pageId == kPageDestination || pageId == kPageReady;
+}
+
+std::unique_ptr<CWizardPage> CStartupUi::MakePage(int pageId) {
+  auto it = pageFactories.find(pageId);
+  if (it != pageFactories.end() && it->second) {
+    if (std::unique_ptr<CWizardPage> page = it->second(pageId)) return page;
+  }
+  return std::make_unique<CWizardPage>(pageId);
+}
+
+CWizardPage* CStartupUi::KeptPage(int pageId) {
+  if (!IsKeptPage(pageId)) return nullptr;
+  std::unique_ptr<CWizardPage>& page = keptPages[pageId];
+  if (page == nullptr) page = MakePage(pageId);
+  return page.get();
+}
+
+int CStartupUi::RunWizard(const std::vector<int>& pageIds) {
+  CSetupMainDlg frame;
+  std::vector<std::unique_ptr<CWizardPage>> localPages;
+  for (int id : pageIds) {
+    CWizardPage* page = KeptPage(id);
+    if (page == nullptr) {
+      localPages.push_back(MakePage(id));
+      page = localPages.back().get();
+    }
+    frame.AddPage(*page, id);
+  }
+
+  CWnd* previousMain = app.GetMainWnd();
+  app.SetMainWnd(&frame);
+  const int result = static_cast<int>(frame.DoModal());
+  // The frame object ends here; nothing may reach it as the main window afterwards.
+  app.SetMainWnd(previousMain);
+  // Pages first, in reverse order of construction, then the frame.
+  while (!localPages.empty()) localPages.pop_back();
+  return result;
+}
+
+int CStartupUi::MessageBox(const std::string& text, uint32_t style) {
+  return app.MessageBox(text, style);
+}
+
+bool CSetupWinApp::InitInstance() {
+  CStartupUi ui(*this);
+  CSetupApp setupApp(ui);
+  return setupApp.InitInstance();
+}
+
+}  // namespace setup
