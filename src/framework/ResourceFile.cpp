@@ -120,7 +120,9 @@ std::string DialogItemClassName(const NameOrOrdinal& windowClass) {
     if (windowClass.ordinal >= 0x80 && windowClass.ordinal < 0x80 + kAtoms.size()) {
       return kAtoms[windowClass.ordinal - 0x80];
     }
-    return "#" + std::to_string(windowClass.ordinal);
+    std::string out = "#";
+    out += std::to_string(windowClass.ordinal);
+    return out;
   }
   // Class names do not depend on case, and resource compilers differ in the case they store
   // (one writes them in capitals): give the known ones their usual spelling.

@@ -208,21 +208,24 @@ TEST(ResourceFile, IconGroupNeedsEveryImage) {
     CResBuilder::U32(group, 3);
     CResBuilder::U16(group, id);
   }
+  // The reader keeps views into the bytes, so they live as long as the file object.
+  const std::string bothBytes = CResBuilder()
+                                    .Entry(rt::kIcon, 1, 1033, "one")
+                                    .Entry(rt::kIcon, 2, 1033, "two")
+                                    .Entry(rt::kGroupIcon, 9, 1033, group)
+                                    .bytes;
   CResourceFile both;
-  ASSERT_TRUE(both.Load(CResBuilder()
-                            .Entry(rt::kIcon, 1, 1033, "one")
-                            .Entry(rt::kIcon, 2, 1033, "two")
-                            .Entry(rt::kGroupIcon, 9, 1033, group)
-                            .bytes));
+  ASSERT_TRUE(both.Load(bothBytes));
   auto icon = both.LoadIconGroup(9, 1033);
   ASSERT_TRUE(icon.has_value());
   ASSERT_EQ(icon->images.size(), 2u);
   EXPECT_EQ(icon->images[1].data, "two");
   EXPECT_EQ(icon->images[1].width, 32);
 
+  const std::string missingBytes =
+      CResBuilder().Entry(rt::kIcon, 1, 1033, "one").Entry(rt::kGroupIcon, 9, 1033, group).bytes;
   CResourceFile missing;
-  ASSERT_TRUE(missing.Load(
-      CResBuilder().Entry(rt::kIcon, 1, 1033, "one").Entry(rt::kGroupIcon, 9, 1033, group).bytes));
+  ASSERT_TRUE(missing.Load(missingBytes));
   EXPECT_FALSE(missing.LoadIconGroup(9, 1033).has_value());
 }
 
