@@ -1,0 +1,108 @@
+#include "MachineFixture.h"
+#include "platform/FaultPlatform.h"
+#include "platform/WinConstants.h"
+
+namespace setup::emulated::test {
+namespace {
+
+class FaultPlatformTest : public MachineTest {
+ protected:
+  void SetUp() override {
+    MachineTest::SetUp();
+    faults = std::make_unique<CFaultPlatform>(*machine);
+  }
+  void TearDown() override { faults.reset(); }
+
+  std::unique_ptr<CFaultPlatform> faults;
+};
+
+TEST_F(FaultPlatformTest, FailsTheNthCallOnceOrForGood) {
+  IFileSystem& files = faults->Files();
+  faults->FailCall(FaultKind::CreateDirectory, 2);
+  EXPECT_TRUE(files.CreateDirectory("C:\\One"));
+  EXPECT_FALSE(files.CreateDirectory("C:\\Two"));
+  EXPECT_EQ(files.LastError(), win::kErrorAccessDenied);
+  EXPECT_FALSE(machine->Files().Exists("C:\\Two")) << "the failed call did nothing";
+  EXPECT_TRUE(files.CreateDirectory("C:\\Three")) << "once only";
+
+  faults->FailCall(FaultKind::Delete, 1, true, win::kErrorSharingViolation);
+  ASSERT_TRUE(WriteFile("C:\\x.txt", "x"));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_FALSE(files.DeleteFile("C:\\x.txt"));
+    EXPECT_EQ(files.LastError(), win::kErrorSharingViolation);
+  }
+  faults->Clear(FaultKind::Delete);
+  EXPECT_TRUE(files.DeleteFile("C:\\x.txt"));
+  EXPECT_EQ(faults->Calls(FaultKind::Delete), 4);
+  EXPECT_EQ(faults->Failures(FaultKind::Delete), 3);
+  EXPECT_EQ(faults->Failures(FaultKind::CreateDirectory), 1);
+
+  // A call that is passed on reports the wrapped platform's own error.
+  EXPECT_FALSE(files.DeleteFile("C:\\gone.txt"));
+  EXPECT_EQ(files.LastError(), win::kErrorFileNotFound);
+}
+
+TEST_F(FaultPlatformTest, FailsFileObjectCallsWithTheirOwnError) {
+  IFileSystem& files = faults->Files();
+  uint32_t error = 0;
+  faults->FailCall(FaultKind::Open, 1);
+  EXPECT_EQ(files.Open("C:\\data.bin", FileAccess::Write, &error), nullptr);
+  EXPECT_EQ(error, win::kErrorAccessDenied);
+  EXPECT_FALSE(machine->Files().Exists("C:\\data.bin"));
+
+  auto file = files.Open("C:\\data.bin", FileAccess::Write, &error);
+  ASSERT_NE(file, nullptr);
+  faults->FailCall(FaultKind::Write, 2);
+  EXPECT_EQ(file->Write("abc", 3), 3u);
+  EXPECT_EQ(file->Write("def", 3), 0u);
+  EXPECT_EQ(file->LastError(), win::kErrorDiskFull);
+  EXPECT_EQ(file->Write("ghi", 3), 3u);
+  file.reset();
+  EXPECT_EQ(ReadFile("C:\\data.bin"), "abcghi");
+
+  file = files.Open("C:\\data.bin", FileAccess::Read, &error);
+  ASSERT_NE(file, nullptr);
+  faults->FailCall(FaultKind::Read, 1);
+  char buffer[8];
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
+  EXPECT_EQ(file->LastError(), win::kErrorReadFault);
+  EXPECT_EQ(file->Read(buffer, sizeof buffer), 6u);
+}
+
+TEST_F(FaultPlatformTest, FailsRegistryShellProfileAndRestartCalls) {
+  RegKey key = 0;
+  faults->FailCall(FaultKind::RegCreate, 1);
+  EXPECT_EQ(faults->Registry().CreateKey(win::kHkeyLocalMachine, "Software\\F", win::kKeyAllAccess,
+                                         &key, nullptr),
+            static_cast<long>(win::kErrorAccessDenied));
+  ASSERT_EQ(faults->Registry().CreateKey(win::kHkeyLocalMachine, "Software\\F", win::kKeyAllAccess,
+                                         &key, nullptr),
+            0);
+  faults->FailCall(FaultKind::RegSet, 1, true);
+  EXPECT_EQ(faults->Registry().SetValue(key, "v", win::kRegSz, std::string("1", 2)),
+            static_cast<long>(win::kErrorAccessDenied));
+  EXPECT_EQ(faults->Registry().SetDefaultValue(key, "", "t"),
+            static_cast<long>(win::kErrorAccessDenied));
+  faults->FailCall(FaultKind::RegOpen, 1);
+  EXPECT_EQ(faults->Registry().OpenKey(win::kHkeyLocalMachine, "Software", win::kKeyRead, &key),
+            static_cast<long>(win::kErrorFileNotFound));
+
+  faults->FailCall(FaultKind::ShellExecute, 1);
+  EXPECT_EQ(faults->Shell().Execute("open", "C:\\Windows", "", "", 1), 2);
+  EXPECT_TRUE(machine->Events().Lines().empty()) << "the failed request never reached the system";
+
+  faults->FailCall(FaultKind::ProfileWrite, 1);
+  EXPECT_FALSE(faults->Profile().WriteString("S", "K", "V", "C:\\Windows\\a.ini"));
+  EXPECT_EQ(faults->Files().LastError(), win::kErrorAccessDenied);
+  EXPECT_FALSE(machine->Files().Exists("C:\\Windows\\a.ini"));
+
+  faults->FailCall(FaultKind::ShutdownPrivilege, 1);
+  uint32_t lastError = 0;
+  EXPECT_FALSE(faults->Power().EnableShutdownPrivilege(&lastError));
+  faults->FailCall(FaultKind::ExitWindows, 1);
+  EXPECT_TRUE(faults->Power().EnableShutdownPrivilege(&lastError));
+  EXPECT_FALSE(faults->Power().ExitWindows(win::kEwxReboot, 0));
+}
+
+}  // namespace
+}  // namespace setup::emulated::test
