@@ -1,0 +1,178 @@
+#include "WizardFixture.h"
+
+#include "EmbeddedResources.h"
+#include "app/SetupState.h"
+#include "framework/WindowSystem.h"
+#include "platform/WinConstants.h"
+#include "resource.h"
+
+namespace setup::testing {
+
+namespace {
+constexpr uint16_t kEnglish = 1033;
+
+DialogTemplate ToFramework(const res::DialogTemplate& t) {
+  DialogTemplate out;
+  out.style = t.style;
+  out.exStyle = t.exStyle;
+  out.x = t.x;
+  out.y = t.y;
+  out.cx = t.cx;
+  out.cy = t.cy;
+  out.caption = t.caption;
+  out.pointSize = t.pointSize;
+  out.weight = t.weight;
+  out.italic = t.italic;
+  out.faceName = t.typeface;
+  for (const res::DialogItem& item : t.items) {
+    DialogItemTemplate i;
+    i.id = item.id;
+    i.className = res::DialogItemClassName(item.windowClass);
+    i.style = item.style;
+    i.exStyle = item.exStyle;
+    i.x = item.x;
+    i.y = item.y;
+    i.cx = item.cx;
+    i.cy = item.cy;
+    if (item.title.isOrdinal) {
+      i.titleResourceId = item.title.ordinal;
+    } else {
+      i.text = item.title.name;
+    }
+    out.items.push_back(std::move(i));
+  }
+  return out;
+}
+}  // namespace
+
+CProgramResources::CProgramResources() {
+  EXPECT_TRUE(file.Load(EmbeddedResources()));
+}
+
+std::optional<DialogTemplate> CProgramResources::FindDialog(int id) {
+  std::optional<res::DialogTemplate> t = file.LoadDialog(static_cast<uint16_t>(id), kEnglish);
+  if (!t) return std::nullopt;
+  return ToFramework(*t);
+}
+
+std::optional<std::u16string> CProgramResources::FindString(int id, uint32_t language) {
+  std::u16string text;
+  if (!file.LoadString(static_cast<uint16_t>(id), static_cast<uint16_t>(language), text)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<CSize> CProgramResources::FindBitmap(int id) {
+  std::optional<res::BitmapImage> bitmap = file.LoadBitmap(static_cast<uint16_t>(id), kEnglish);
+  if (!bitmap) return std::nullopt;
+  return CSize{bitmap->width, bitmap->height};
+}
+
+bool CProgramResources::HasIcon(int id) {
+  return file.LoadIconGroup(static_cast<uint16_t>(id), kEnglish).has_value();
+}
+
+bool CProgramResources::HasClip(int id) {
+  return file.Find(res::NameOrOrdinal::Name(u"AVI"),
+                   res::NameOrOrdinal::Ordinal(static_cast<uint16_t>(id)), kEnglish) != nullptr;
+}
+
+bool CScriptUser::Act(headless::CHeadlessWindowSystem& desktop) {
+  if (steps.empty()) {
+    WindowHandle top = desktop.TopModalDialog();
+    if (top == nullptr) return false;
+    ADD_FAILURE() << "the script ended while dialog " << desktop.Find(top)->templateId
+                  << " was still up";
+    desktop.EndDialog(top, -2);
+    return true;
+  }
+  Step step = std::move(steps.front());
+  steps.pop_front();
+  step(desktop);
+  return true;
+}
+
+std::optional<int> CScriptUser::Answer(headless::CHeadlessWindowSystem&,
+                                       const headless::MessageBoxRecord& box) {
+  if (answers.empty()) {
+    ADD_FAILURE() << "unexpected message box \"" << box.text << "\"";
+    return win::kIdNo;
+  }
+  const int answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+void CRecordingPage::Log(const char* call) {
+  log.push_back(std::to_string(GetPageId()) + ":" + call);
+}
+
+bool CRecordingPage::OnInitDialog() {
+  Log("init");
+  return CWizardPage::OnInitDialog();
+}
+bool CRecordingPage::OnPageCreated() {
+  Log("created");
+  return pageCreatedResult;
+}
+void CRecordingPage::OnPageDestroy() {
+  Log("destroy");
+}
+bool CRecordingPage::OnKillActive() {
+  Log("kill");
+  return killActiveResult;
+}
+void CRecordingPage::OnSetActive() {
+  Log("set");
+}
+bool CRecordingPage::OnQueryCancel() {
+  Log("querycancel");
+  return queryCancelResult;
+}
+int CRecordingPage::OnWizardBack() {
+  Log("back");
+  return backAnswer;
+}
+int CRecordingPage::OnWizardNext() {
+  Log("next");
+  return nextAnswer;
+}
+bool CRecordingPage::OnWizardFinish() {
+  Log("finish");
+  return wizardFinishResult;
+}
+
+void WizardTest::SetUp() {
+  MachineTest::SetUp();
+  State().iniPath = "D:\\Setup.ini";
+  desktop = std::make_unique<headless::CHeadlessWindowSystem>(resources);
+  desktop->SetUser(&user);
+  SetWindowSystem(desktop.get());
+  app = std::make_unique<CTestApp>();
+}
+
+void WizardTest::TearDown() {
+  EXPECT_TRUE(user.Done()) << "steps or answers were left unused";
+  app.reset();
+  desktop.reset();
+  SetWindowSystem(nullptr);
+  MachineTest::TearDown();
+}
+
+void WizardTest::WriteSetupIni(const std::string& text) {
+  WriteHostFile("D:\\Setup.ini", text);
+}
+
+WindowHandle WizardTest::FrameControl(int id) {
+  return desktop->FindControl(desktop->FindDialog(IDD_SETUP_MAIN), id);
+}
+
+std::string WizardTest::Look(WindowHandle window) {
+  const headless::HeadlessWindow* w = desktop->Find(window);
+  if (w == nullptr) return "missing";
+  return std::string((w->style & win::kWsVisible) != 0 ? "shown" : "hidden") +
+         ((w->style & win::kWsDisabled) != 0 ? " disabled" : " enabled");
+}
+
+}  // namespace setup::testing

@@ -1,0 +1,112 @@
+// What the wizard tests share: the program's compiled resources, the headless desktop on an
+// emulated machine, a user who plays a list of steps and answers message boxes from a list,
+// and a page that records the frame's calls and answers as a test tells it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/ResourceFile.h"
+#include "framework/Resources.h"
+#include "framework/WinApp.h"
+#include "framework/headless/HeadlessWindowSystem.h"
+#include "unit/app/MachineFixture.h"
+#include "wizard/WizardPage.h"
+
+namespace setup::testing {
+
+// The resources of the program as the native build embeds them.
+class CProgramResources final : public IResources {
+ public:
+  CProgramResources();
+  std::optional<DialogTemplate> FindDialog(int id) override;
+  std::optional<std::u16string> FindString(int id, uint32_t language) override;
+  std::optional<CSize> FindBitmap(int id) override;
+  bool HasIcon(int id) override;
+  bool HasClip(int id) override;
+
+ private:
+  res::CResourceFile file;
+};
+
+// The user: each step runs when the modal loop is idle; message boxes are answered in order.
+// A box nobody expected, or a loop still waiting when the steps are used up, fails the test
+// and ends the run (No for the box, the end of every modal dialog for the loop).
+class CScriptUser final : public headless::IHeadlessUser {
+ public:
+  using Step = std::function<void(headless::CHeadlessWindowSystem&)>;
+  void Then(Step step) { steps.push_back(std::move(step)); }
+  void Answer(int button) { answers.push_back(button); }
+  bool Done() const { return steps.empty() && answers.empty(); }
+
+  bool Act(headless::CHeadlessWindowSystem& desktop) override;
+  std::optional<int> Answer(headless::CHeadlessWindowSystem& desktop,
+                            const headless::MessageBoxRecord& box) override;
+
+ private:
+  std::deque<Step> steps;
+  std::deque<int> answers;
+};
+
+class CTestApp final : public CWinApp {
+ public:
+  bool InitInstance() override { return false; }
+};
+
+// A page that logs each call of the frame as "<id>:<call>" and answers as told.
+class CRecordingPage : public CWizardPage {
+ public:
+  CRecordingPage(int templateId, std::vector<std::string>& log)
+      : CWizardPage(templateId), log(log) {}
+
+  bool pageCreatedResult = true;
+  bool killActiveResult = true;
+  bool queryCancelResult = true;
+  bool wizardFinishResult = true;
+  int backAnswer = kAdjacentPage;
+  int nextAnswer = kAdjacentPage;
+
+  bool OnInitDialog() override;
+  bool OnPageCreated() override;
+  void OnPageDestroy() override;
+  bool OnKillActive() override;
+  void OnSetActive() override;
+  bool OnQueryCancel() override;
+  int OnWizardBack() override;
+  int OnWizardNext() override;
+  bool OnWizardFinish() override;
+
+ private:
+  void Log(const char* call);
+  std::vector<std::string>& log;
+};
+
+class WizardTest : public MachineTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Setup.ini on the medium, as the state's iniPath names it.
+  void WriteSetupIni(const std::string& text);
+
+  headless::CHeadlessWindowSystem& Desktop() { return *desktop; }
+  WindowHandle Control(WindowHandle dialog, int id) { return desktop->FindControl(dialog, id); }
+  // A control of the wizard frame (template 102).
+  WindowHandle FrameControl(int id);
+  std::string Text(WindowHandle window) { return desktop->GetWindowText(window); }
+  // "shown" or "hidden", a blank, then "enabled" or "disabled".
+  std::string Look(WindowHandle window);
+
+  CProgramResources resources;
+  CScriptUser user;
+  std::unique_ptr<headless::CHeadlessWindowSystem> desktop;
+  std::unique_ptr<CTestApp> app;
+};
+
+}  // namespace setup::testing
