@@ -191,22 +191,35 @@ uint32_t CEmulatedFileSystem::Resolve(const std::string& text, ResolvedPath* res
 
   std::string host = drive->second.host;
   std::string key{entry.path.drive, ':'};
-  if (::stat(host.c_str(), &entry.info) != 0) return win::kErrorNotReady;
+  const std::vector<std::string>& parts = entry.path.components;
+  size_t first = 0;
+  std::string parentFolded;
+  KnownFolder known;
+  if (parts.size() >= 2) {
+    parentFolded = FoldCase(key);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) parentFolded += "\\" + FoldCase(parts[i]);
+    if (FindKnownFolder(parentFolded, &known)) {
+      host = known.host;
+      key = known.key;
+      first = parts.size() - 1;
+    }
+  }
+  if (first == 0 && ::stat(host.c_str(), &entry.info) != 0) return win::kErrorNotReady;
   entry.kind = ResolvedPath::Folder;
   entry.hostParent = host;
 
-  const std::vector<std::string>& parts = entry.path.components;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t i = first; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
+    if (last && !parentFolded.empty() && first == 0 && entry.kind == ResolvedPath::Folder)
+      AddKnownFolder(parentFolded, KnownFolder{key, host});
     std::string actual;
     struct stat info;
-    const bool found = entry.kind == ResolvedPath::Folder && entry.parentExists &&
-                       names.Find(host, parts[i], &actual, &info);
+    const bool found =
+        entry.kind == ResolvedPath::Folder && names.Find(host, parts[i], &actual, &info);
     if (!found) {
       // Below a missing or non-folder component every name stays as given.
-      if (entry.kind != ResolvedPath::Folder) entry.parentExists = false;
+      if (entry.kind != ResolvedPath::Folder || !last) entry.parentExists = false;
       entry.kind = ResolvedPath::Missing;
-      if (!last) entry.parentExists = false;
       actual = parts[i];
     }
     entry.hostParent = host;
@@ -226,6 +239,19 @@ uint32_t CEmulatedFileSystem::Resolve(const std::string& text, ResolvedPath* res
     return win::kErrorInvalidName;
   *result = std::move(entry);
   return win::kErrorSuccess;
+}
+
+bool CEmulatedFileSystem::FindKnownFolder(const std::string& folded, KnownFolder* folder) {
+  std::lock_guard<std::mutex> lock(knownMutex);
+  const auto found = knownFolders.find(folded);
+  if (found == knownFolders.end()) return false;
+  *folder = found->second;
+  return true;
+}
+
+void CEmulatedFileSystem::AddKnownFolder(const std::string& folded, const KnownFolder& folder) {
+  std::lock_guard<std::mutex> lock(knownMutex);
+  knownFolders[folded] = folder;
 }
 
 std::optional<std::string> CEmulatedFileSystem::HostOf(const std::string& key) const {
@@ -434,6 +460,10 @@ bool CEmulatedFileSystem::MoveFile(const std::string& fromPath, const std::strin
     ::unlink(from.host.c_str());
     store->Put(from.key, record);
     MirrorWriteTime(-1, targetHost, record.times.lastWrite);
+  }
+  if (from.kind == ResolvedPath::Folder) {
+    std::lock_guard<std::mutex> lock(knownMutex);
+    knownFolders.clear();
   }
   store->Rename(from.key, targetKey);
   names.Removed(from.hostParent, from.name);

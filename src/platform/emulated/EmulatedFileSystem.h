@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/Platform.h"
 #include "platform/emulated/FileStore.h"
@@ -83,9 +84,21 @@ class CEmulatedFileSystem : public IFileSystem {
   bool CopyHostFile(const ResolvedPath& from, const ResolvedPath& to);
   void NoteCreated(const ResolvedPath& entry, const FileRecord& record);
 
+  // Folders found by earlier lookups, by their folded full path: most calls name an entry of
+  // a folder just used, so only the last component needs the host. Emptied when a folder
+  // moves; folders are never deleted.
+  struct KnownFolder {
+    std::string key;
+    std::string host;
+  };
+  bool FindKnownFolder(const std::string& folded, KnownFolder* folder);
+  void AddKnownFolder(const std::string& folded, const KnownFolder& folder);
+
   std::map<char, Drive> drives;
   std::shared_ptr<CFileStore> store;
   CHostNames names;
+  std::mutex knownMutex;
+  std::unordered_map<std::string, KnownFolder> knownFolders;
   std::mutex currentMutex;
   CurrentFolders current;
 };
