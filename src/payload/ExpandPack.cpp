@@ -25,13 +25,13 @@ int ProgressPosition(const SetupState& state) {
 }
 
 // Replaces the modification time with the record's local time; creation time, access time and
-// attributes keep their values. A time the system cannot represent leaves the written one.
+// attributes keep their values (zero times are left as they are). A time the system cannot
+// represent leaves the written one.
 void RestoreTime(const std::string& path, uint32_t dateTime) {
-  FileTime modified = 0;
-  if (!Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(dateTime), &modified)) return;
   FileTimes times;
-  if (!Os().Files().GetTimes(path, &times)) return;
-  times.lastWrite = modified;
+  if (!Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(dateTime), &times.lastWrite)) {
+    return;
+  }
   Os().Files().SetTimes(path, times);
 }
 

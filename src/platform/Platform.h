@@ -73,6 +73,7 @@ class IFileSystem {
   virtual uint32_t GetAttributes(const std::string& path) = 0;
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) = 0;
   virtual bool GetTimes(const std::string& path, FileTimes* times) = 0;
+  // A zero time is left unchanged, as a null pointer to SetFileTime leaves it.
   virtual bool SetTimes(const std::string& path, const FileTimes& times) = 0;
   // Creates one level; fails when the parent is missing or the entry exists.
   virtual bool CreateDirectory(const std::string& path) = 0;

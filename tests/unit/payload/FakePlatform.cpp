@@ -228,7 +228,9 @@ bool CFakePlatform::GetTimes(const std::string& path, FileTimes* times) {
 bool CFakePlatform::SetTimes(const std::string& path, const FileTimes& times) {
   Entry* e = Find(path);
   if (e == nullptr) return false;
-  e->times = times;
+  if (times.creation != 0) e->times.creation = times.creation;
+  if (times.lastAccess != 0) e->times.lastAccess = times.lastAccess;
+  if (times.lastWrite != 0) e->times.lastWrite = times.lastWrite;
   return true;
 }
 
