@@ -87,7 +87,8 @@ bool CScriptUser::Act(headless::CHeadlessWindowSystem& desktop) {
     desktop.EndDialog(top, -2);
     return true;
   }
-  Step step = std::move(steps.front());
+  if (steps.front().ready && !steps.front().ready()) return false;
+  Step step = std::move(steps.front().step);
   steps.pop_front();
   step(desktop);
   return true;

@@ -41,7 +41,11 @@ class CProgramResources final : public IResources {
 class CScriptUser final : public headless::IHeadlessUser {
  public:
   using Step = std::function<void(headless::CHeadlessWindowSystem&)>;
-  void Then(Step step) { steps.push_back(std::move(step)); }
+  void Then(Step step) { steps.push_back({nullptr, std::move(step)}); }
+  // A step that waits (lets time pass) until ready() holds.
+  void When(std::function<bool()> ready, Step step) {
+    steps.push_back({std::move(ready), std::move(step)});
+  }
   void Answer(int button) { answers.push_back(button); }
   bool Done() const { return steps.empty() && answers.empty(); }
 
@@ -50,7 +54,11 @@ class CScriptUser final : public headless::IHeadlessUser {
                             const headless::MessageBoxRecord& box) override;
 
  private:
-  std::deque<Step> steps;
+  struct Pending {
+    std::function<bool()> ready;
+    Step step;
+  };
+  std::deque<Pending> steps;
   std::deque<int> answers;
 };
 
