@@ -115,7 +115,11 @@ std::unique_ptr<CEmulatedMachine> CEmulatedMachine::Open(const std::string& fold
   }
   MachineFacts facts;
   if (!ParseMachineIni(*text, &facts, error)) return nullptr;
-  std::unique_ptr<CEmulatedMachine> machine(new CEmulatedMachine(folder, facts));
+  // Drive folders inside the machine must not depend on the process's current folder.
+  std::error_code code;
+  const fs::path absolute = fs::absolute(folder, code);
+  std::unique_ptr<CEmulatedMachine> machine(
+      new CEmulatedMachine(code ? folder : absolute.lexically_normal().string(), facts));
   if (!machine->Load(error)) {
     // Nothing was loaded, so nothing may be saved over the machine's files.
     machine->files.reset();
