@@ -2,6 +2,7 @@
 
 #include "app/LanguageDlg.h"
 #include "framework/WindowSystem.h"
+#include "payload/PrepareDlg.h"
 #include "platform/WinConstants.h"
 #include "wizard/SetupMainDlg.h"
 #include "wizard/WizardPage.h"
@@ -22,7 +23,9 @@ int CStartupUi::RunLanguageDialog() {
 }
 
 int CStartupUi::RunPrepareDialog() {
-  return prepareStep ? prepareStep() : win::kIdOk;
+  if (prepareStep) return prepareStep();
+  CPrepareDlg dialog;
+  return static_cast<int>(dialog.DoModal());
 }
 
 void CStartupUi::SetPageFactory(int pageId, PageFactory factory) {

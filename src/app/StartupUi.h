@@ -30,7 +30,7 @@ class CStartupUi final : public IStartupUi {
 
   void InitFramework() override;
   int RunLanguageDialog() override;
-  // Runs the preparing step; without one the step is passed (IDOK).
+  // Runs the preparing step set by SetPrepareStep, else the preparing dialog.
   int RunPrepareDialog() override;
   int RunWizard(const std::vector<int>& pageIds) override;
   int MessageBox(const std::string& text, uint32_t style) override;
