@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "HostPlatform.h"
 #include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
@@ -256,6 +257,44 @@ int ExpandChild(const std::string& folder) {
   return 0;
 }
 
+// The same expansion with the host's files straight underneath: the packs the emulated machine
+// holds, written into hostRoot.
+int ExpandHostChild(const std::string& folder, const std::string& hostRoot) {
+  std::vector<std::string> packs, targets;
+  {
+    auto machine = OpenMachine(folder);
+    CQuietProgress progress;
+    CPayloadVolumes volumes(State(), progress);
+    volumes.MeasureVolumes();
+    uint32_t count = Os().Profile().ReadInt("Disk1", "Number", 0, State().iniPath);
+    for (uint32_t n = 1; n <= count; ++n) {
+      std::string dir =
+          Os().Profile().ReadString("Disk1", "Dir" + std::to_string(n), "", 20, State().iniPath);
+      std::replace(dir.begin(), dir.end(), '\\', '/');
+      fs::create_directories(fs::path(hostRoot) / dir);
+      targets.push_back((fs::path(hostRoot) / dir).string() + "/");
+    }
+    for (const std::string& name : State().packNames) {
+      emulated::ResolvedPath resolved;
+      machine->FileSystem().Resolve(State().tempDir + name, &resolved);
+      packs.push_back(resolved.host);
+    }
+    SetOs(nullptr);
+  }
+  auto host = bench::CreateHostPlatform();
+  SetOs(host.get());
+  CQuietOutput output;
+  auto start = Clock::now();
+  for (size_t i = 0; i < packs.size(); ++i) ExpandPack(packs[i], targets[i], output);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (output.posts != 1) {
+    std::cerr << "the expansion did not reach the payload's size\n";
+    return 1;
+  }
+  std::printf("%.6f\n", seconds);
+  return 0;
+}
+
 // ---- the driver -------------------------------------------------------------------------
 
 std::string Ratio(double setup, double reference) {
@@ -315,11 +354,11 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
                               "' && for v in *.zip; do unzip -p \"$v\" > '" +
                               (root / "ref-unzip").string() + "'/\"$v\".pak; done";
 
-    std::vector<Sample> unpack, unzip, expand, tar, copy;
+    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, copy;
     for (int run = 0; run < runs; ++run) {
       for (const auto& e : fs::directory_iterator(temp)) fs::remove_all(e.path());
       fs::remove_all(bench);
-      for (const char* d : {"ref-unzip", "ref-tar", "ref-cp"}) {
+      for (const char* d : {"ref-unzip", "ref-tar", "ref-cp", "host"}) {
         fs::remove_all(root / d);
         fs::create_directories(root / d);
       }
@@ -331,6 +370,11 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
       sync();
       expand.push_back(RunChild({self, "--expand-child", machineDir}, "", true));
       sync();
+      unpack.push_back(RunChild({self, "--unpack-child", machineDir}, "", true));
+      sync();
+      hostExpand.push_back(
+          RunChild({self, "--expand-host-child", machineDir, (root / "host").string()}, "", true));
+      sync();
       tar.push_back(
           RunChild({"tar", "-xf", (root / "src.tar").string(), "-C", (root / "ref-tar").string()},
                    "", false));
@@ -338,8 +382,8 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
       copy.push_back(
           RunChild({"cp", "-r", (root / "src").string(), (root / "ref-cp").string()}, "", false));
     }
-    Sample u = Median(unpack), z = Median(unzip), x = Median(expand), t = Median(tar),
-           c = Median(copy);
+    Sample u = Median(unpack), z = Median(unzip), x = Median(expand), h = Median(hostExpand),
+           t = Median(tar), c = Median(copy);
     std::cout << "shape " << shape << ": " << bytes / 1e6 << " MB payload, " << volumes.size()
               << " volumes, median of " << runs << " runs (time, throughput, peak memory)\n";
     std::cout << "  unpack  UnpackVolumes  " << Figure(u, bytes, true) << "   process "
@@ -349,11 +393,15 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
               << Ratio(u.seconds, z.seconds) << ", target 1.15x)\n";
     std::cout << "  expand  ExpandPack     " << Figure(x, bytes, true) << "   process "
               << Figure(x, bytes, false) << "\n";
+    std::cout << "          on host files  " << Figure(h, bytes, true) << "   process "
+              << Figure(h, bytes, false) << "\n";
     std::cout << "          tar -xf        " << Figure(t, bytes, false) << "\n";
     std::cout << "          cp -r          " << Figure(c, bytes, false) << "\n";
     std::cout << "          ratio to tar " << Ratio(x.innerSeconds, t.seconds) << " (process "
               << Ratio(x.seconds, t.seconds) << ", target 1.25x), to cp "
-              << Ratio(x.innerSeconds, c.seconds) << "\n"
+              << Ratio(x.innerSeconds, c.seconds) << "\n";
+    std::cout << "          on host files: ratio to tar " << Ratio(h.innerSeconds, t.seconds)
+              << ", to cp " << Ratio(h.innerSeconds, c.seconds) << "\n"
               << std::flush;
   }
   return 0;
@@ -365,6 +413,9 @@ int main(int argc, char** argv) {
   std::string self = fs::canonical("/proc/self/exe").string();
   if (argc == 3 && std::string(argv[1]) == "--unpack-child") return UnpackChild(argv[2]);
   if (argc == 3 && std::string(argv[1]) == "--expand-child") return ExpandChild(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "--expand-host-child") {
+    return ExpandHostChild(argv[2], argv[3]);
+  }
   fs::path work = fs::temp_directory_path() / "setup-bench";
   std::string shapes = "AB";
   int runs = 3;
