@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/SetupState.h"
+#include "app/StartupUi.h"
 #include "framework/WindowSystem.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
@@ -291,6 +292,23 @@ TEST_F(PrepareTest, EverythingIsWhiteAndStaticTextsBlack) {
   EXPECT_EQ(RunDialog(), win::kIdCancel);
   EXPECT_TRUE(TempFiles().empty());
   EXPECT_EQ(State().unpackedBytes, 0);
+}
+
+TEST_F(PrepareTest, StartupRunsThePreparingDialogAndPassesItsResult) {
+  WriteMedium({{"Disk1", std::vector<VolumeEntry>{{"a.pak", VolumeData(10, 'a')}}}});
+  CStartupUi ui(*app);
+  user.Then([this](CHeadlessWindowSystem& d) {
+    EXPECT_EQ(d.TopModalDialog(), Dialog()) << "dialog 133 runs modally";
+    d.Click(d.FindControl(Dialog(), win::kIdCancel));
+    return true;
+  });
+  EXPECT_EQ(ui.RunPrepareDialog(), win::kIdCancel);
+  // A second run as a new process would make it, on fresh state.
+  ResetState();
+  State().setupDir = "D:";
+  State().iniPath = "D:\\Setup.ini";
+  EXPECT_EQ(ui.RunPrepareDialog(), win::kIdOk) << "left alone, it unpacks and closes";
+  EXPECT_EQ(TempFiles(), std::vector<std::string>{"a.pak"});
 }
 
 }  // namespace
