@@ -20,6 +20,8 @@ struct Command {
 int RunNew(const Arguments& arguments);
 // setup-sim dump DIR [--drives LETTERS]: prints a machine's state.
 int RunDump(const Arguments& arguments);
+// setup-sim run DIR --script FILE: runs the setup on the machine, driven by a scenario.
+int RunRun(const Arguments& arguments);
 
 // Prints the usage of one command to stderr and returns 2.
 int UsageOf(const char* name);

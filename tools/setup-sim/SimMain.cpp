@@ -14,6 +14,8 @@ const Command kCommands[] = {
      "[--setup-exe PATH] [--tz TZ] [--clock ISO-UTC] [--shutdown granted|denied|no-token]",
      "make a new emulated machine in DIR", RunNew},
     {"dump", "DIR [--drives LETTERS]", "print the machine's files, registry and events", RunDump},
+    {"run", "DIR --script FILE",
+     "run the setup on the machine, playing the user from a scenario (docs/scenarios.md)", RunRun},
 };
 
 void PrintUsage() {

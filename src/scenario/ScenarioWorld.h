@@ -1,0 +1,79 @@
+// What a scenario sees of the setup's windows and what it can do to them. The headless
+// windows of setup-sim and the real windows under the driver each implement it; the runner
+// (ScenarioRunner.h) gives the actions the same meaning in both.
+//
+// The top-level window is the innermost modal window of the setup other than a message box;
+// its shown page is its visible child dialog. Controls are looked up in the shown page first,
+// then in the top-level window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario/Scenario.h"
+
+namespace setup::scenario {
+
+enum class ControlKind : uint8_t {
+  PushButton,
+  CheckBox,
+  RadioButton,
+  Edit,
+  ComboBox,
+  Static,
+  Other
+};
+
+struct ControlView {
+  ControlKind kind = ControlKind::Other;
+  bool enabled = false;    // the control itself
+  bool visible = false;    // the control and every ancestor
+  bool reachable = false;  // visible, and enabled with every ancestor: a user's input arrives
+  bool readOnly = false;   // edit controls
+  int check = 0;           // check boxes and radio buttons: 0, 1 or 2
+  std::string text;        // what it shows (a drop-down list: the selected item)
+  std::vector<std::string> items;  // combo boxes
+};
+
+struct TopView {
+  int templateId = 0;  // 0: not one of the program's templates
+  std::string title;
+  int pageId = 0;  // the shown page's template, 0 when none
+  bool hasSystemMenu = false;
+};
+
+struct MessageBoxView {
+  std::string caption;
+  std::string text;
+  std::vector<Button> buttons;
+};
+
+class IScenarioWorld {
+ public:
+  virtual ~IScenarioWorld() = default;
+
+  // Milliseconds of the world's clock (virtual headless, real under the driver).
+  virtual uint64_t NowMs() = 0;
+  virtual bool HasEnded() = 0;
+  virtual std::optional<MessageBoxView> ShownMessageBox() = 0;
+  virtual std::optional<TopView> Top() = 0;
+  virtual std::optional<ControlView> Control(int id) = 0;
+  // The text of the top-level window's system-menu item with that command, if it has one.
+  virtual std::optional<std::string> SystemMenuItem(int command) = 0;
+
+  // The user's input. The runner has checked that the control exists and takes input.
+  virtual void Click(int id) = 0;
+  virtual void SelectItem(int id, int index) = 0;
+  virtual void TypeText(int id, const std::string& text) = 0;
+  virtual void PressButton(Button button) = 0;  // in the shown message box
+  virtual void Close() = 0;
+  virtual void SystemCommand(int command) = 0;
+  virtual void PressKey(Key key) = 0;
+
+  // A window line held (the driver takes its screenshot here).
+  virtual void WindowHeld(const Line&) {}
+};
+
+}  // namespace setup::scenario
