@@ -3,6 +3,12 @@ if(WIN32)
   if(TARGET platform_tests)
     include("${CMAKE_CURRENT_LIST_DIR}/wine/platform/CMakeLists.txt")
   endif()
+  if(TARGET prepare_tests)
+    include("${CMAKE_CURRENT_LIST_DIR}/wine/prepare/CMakeLists.txt")
+  endif()
+  if(TARGET framework_tests)
+    include("${CMAKE_CURRENT_LIST_DIR}/wine/framework/CMakeLists.txt")
+  endif()
 endif()
 
 # The emulated platform against the real functions on the same inputs.
