@@ -67,8 +67,7 @@ uint32_t DateTimeOf(const fs::path& path) {
 }
 
 // The folders of the tree, each before its children, files sorted by name.
-void Collect(const fs::path& root, const fs::path& folder, const std::string& dir,
-             std::vector<Volume>* volumes) {
+void Collect(const fs::path& folder, const std::string& dir, std::vector<Volume>* volumes) {
   Volume volume{dir, {}};
   std::vector<fs::path> children;
   std::vector<fs::path> entries;
@@ -106,9 +105,8 @@ void Collect(const fs::path& root, const fs::path& folder, const std::string& di
     if (const char* reason = pack::UnsafeNameReason(name)) {
       throw BuildError{child.string() + ": " + reason};
     }
-    Collect(root, child, childDir, volumes);
+    Collect(child, childDir, volumes);
   }
-  (void)root;
 }
 
 class CZipSink : public pack::IByteSink {
@@ -205,7 +203,7 @@ int BuildMedium(const fs::path& source, const fs::path& out, const fs::path& ini
     if (!fs::is_directory(source)) throw BuildError{source.string() + ": not a folder"};
     CIniDocument tmpl = CIniDocument::Parse(ReadText(iniTemplate));
     std::vector<Volume> volumes;
-    Collect(source, source, "", &volumes);
+    Collect(source, "", &volumes);
     if (volumes.empty()) throw BuildError{source.string() + ": holds no file"};
 
     // The installation finishes when the bytes consumed reach the payload's size, which is
