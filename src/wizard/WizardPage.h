@@ -56,7 +56,9 @@ class CWizardPage : public CDialog {
   void OnCancel() override;
   void DoDataExchange(CDataExchange& dx) override;
 
-  // The page's state as the frame keeps it.
+  // The page's state as the frame keeps it. The frame is known from the page's own dialog
+  // initialisation on; a page that runs a worker starts it there with GetSheet()->StartWorker
+  // (see CWizardSheet).
   CWizardSheet* GetSheet() const { return sheet; }
   bool IsCreated() const { return created; }
   bool IsActive() const { return active; }
