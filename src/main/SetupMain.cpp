@@ -1,29 +1,19 @@
 // Setup.exe: the setup on the real Windows API.
-#include "app/SetupApp.h"
-#include "platform/WinConstants.h"
+#include "app/StartupUi.h"
+#include "framework/WindowSystem.h"
+#include "framework/win32/Win32WindowSystem.h"
 #include "platform/win32/Win32Platform.h"
 
-namespace {
-
-// The windows of the setup arrive with the dialog framework; until then every modal run is
-// answered as if the user cancelled it.
-class CancelledUi final : public setup::IStartupUi {
- public:
-  void InitFramework() override {}
-  int RunLanguageDialog() override { return setup::win::kIdCancel; }
-  int RunPrepareDialog() override { return setup::win::kIdCancel; }
-  int RunWizard(const std::vector<int>&) override { return setup::win::kIdCancel; }
-  int MessageBox(const std::string&, uint32_t) override { return setup::win::kIdOk; }
-};
-
-}  // namespace
-
 int main() {
+  // Before anything can load a DLL by name: a medium is often run from a download folder,
+  // where a planted DLL must never be picked up.
   setup::win32::RestrictDllSearchPath();
+
   auto platform = setup::win32::CreatePlatform();
   setup::SetOs(platform.get());
-  CancelledUi ui;
-  setup::CSetupApp app(ui);
-  app.InitInstance();
-  return 0;
+  auto windows = setup::win32ui::CreateWindowSystem();
+  setup::SetWindowSystem(windows.get());
+
+  setup::CSetupWinApp app;
+  return app.Run();
 }
