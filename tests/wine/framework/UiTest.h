@@ -36,6 +36,11 @@ inline HWND Hwnd(const CWnd& window) {
   return reinterpret_cast<HWND>(window.GetSafeHwnd());
 }
 
+// Whether the program runs on Wine, for the checks that mark a known gap of Wine.
+inline bool OnWine() {
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 // Messages of the tests' own.
 constexpr uint32_t kWmTest = WM_APP + 1;
 constexpr uint32_t kWmTestOther = WM_APP + 2;
