@@ -116,17 +116,19 @@ bool IsOwnDialog(HWND window) {
 }
 
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
+  // First, because the default processing of WM_INITDIALOG comes here with the object's
+  // parameters, not with a creation record.
+  if (defaultInProgress.window == window && defaultInProgress.message == message) {
+    defaultInProgress = {};
+    return FALSE;
+  }
+  if (message == WM_INITDIALOG && BoundDialog(window) == nullptr && lParam != 0) {
     return InitDialog(window, wParam, *reinterpret_cast<DialogCreation*>(lParam));
   }
   // Messages before WM_INITDIALOG (WM_SETFONT while the controls are made) find no object
   // and get the system's processing.
   CDialog* dialog = BoundDialog(window);
   if (dialog == nullptr) return FALSE;
-  if (defaultInProgress.window == window && defaultInProgress.message == message) {
-    defaultInProgress = {};
-    return FALSE;
-  }
   const std::optional<LResult> result = dialog->Dispatch({message, wParam, lParam});
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(window, DWLP_USER, 0);

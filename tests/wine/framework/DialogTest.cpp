@@ -137,6 +137,50 @@ TEST_F(DialogTest, MissingTemplateFailsTheModalRun) {
   EXPECT_TRUE(dialog.seen.empty());
 }
 
+// Handlers that run the default processing in the middle of their own work.
+class CDefaultingProbe : public CDialog {
+ public:
+  CDefaultingProbe() : CDialog(IDD_ABOUT) {}
+
+  bool OnInitDialog() override {
+    ++initCalls;
+    Default();
+    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+    return CDialog::OnInitDialog();
+  }
+
+  int initCalls = 0;
+  int askCalls = 0;
+  LResult defaultAnswer = -1;
+
+ private:
+  LResult OnAsk(WParam, LParam) {
+    ++askCalls;
+    defaultAnswer = Default();
+    return 5;
+  }
+  DECLARE_MESSAGE_TABLE()
+};
+
+// clang-format off
+BEGIN_MESSAGE_TABLE(CDefaultingProbe, CDialog)
+  MapMessage<&CDefaultingProbe::OnAsk>(kWmTest),
+END_MESSAGE_TABLE(CDefaultingProbe, CDialog);
+// clang-format on
+
+TEST_F(DialogTest, DefaultProcessingInsideAHandlerDoesNotCallTheObjectAgain) {
+  CDefaultingProbe modal;
+  EXPECT_EQ(modal.DoModal(), IDOK);
+  EXPECT_EQ(modal.initCalls, 1);
+
+  CDefaultingProbe dialog;
+  ASSERT_TRUE(dialog.Create(IDD_ABOUT, nullptr));
+  EXPECT_EQ(dialog.SendMessage(kWmTest), 5);
+  EXPECT_EQ(dialog.askCalls, 1);
+  EXPECT_EQ(dialog.defaultAnswer, 0) << "the system's answer to a message it does not know";
+  dialog.DestroyWindow();
+}
+
 // Two levels of message tables: the derived one is searched first, then the base's.
 class CBaseProbe : public CDialog {
  public:
