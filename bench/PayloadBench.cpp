@@ -173,12 +173,15 @@ Sample RunChild(const std::vector<std::string>& argv, const std::string& outputF
   return s;
 }
 
-Sample Median(std::vector<Sample> samples) {
-  std::sort(samples.begin(), samples.end(),
-            [](const Sample& a, const Sample& b) { return a.seconds < b.seconds; });
-  Sample m = samples[samples.size() / 2];
-  for (const Sample& s : samples) m.maxrssKb = std::max(m.maxrssKb, s.maxrssKb);
-  return m;
+// The fastest run, which the load of other processes disturbs least, with the highest peak
+// memory of all runs.
+Sample Best(std::vector<Sample> samples) {
+  auto time = [](const Sample& s) { return s.innerSeconds >= 0 ? s.innerSeconds : s.seconds; };
+  Sample best =
+      *std::min_element(samples.begin(), samples.end(),
+                        [&](const Sample& a, const Sample& b) { return time(a) < time(b); });
+  for (const Sample& s : samples) best.maxrssKb = std::max(best.maxrssKb, s.maxrssKb);
+  return best;
 }
 
 // ---- the children that run the setup's code --------------------------------------------
@@ -354,7 +357,7 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
                               "' && for v in *.zip; do unzip -p \"$v\" > '" +
                               (root / "ref-unzip").string() + "'/\"$v\".pak; done";
 
-    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, copy;
+    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, tarRm, copy;
     for (int run = 0; run < runs; ++run) {
       for (const auto& e : fs::directory_iterator(temp)) fs::remove_all(e.path());
       fs::remove_all(bench);
@@ -378,14 +381,25 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
       tar.push_back(
           RunChild({"tar", "-xf", (root / "src.tar").string(), "-C", (root / "ref-tar").string()},
                    "", false));
+      // ExpandPack deletes its pack at the end, which tar does not do to its archive; the
+      // same work for tar is an extraction followed by the deletion of a copy of the archive.
+      fs::remove_all(root / "ref-tar");
+      fs::create_directories(root / "ref-tar");
+      fs::copy_file(root / "src.tar", root / "copy.tar", fs::copy_options::overwrite_existing);
+      sync();
+      tarRm.push_back(RunChild(
+          {"sh", "-c",
+           "tar -xf '" + (root / "copy.tar").string() + "' -C '" + (root / "ref-tar").string() +
+               "' && rm '" + (root / "copy.tar").string() + "'"},
+          "", false));
       sync();
       copy.push_back(
           RunChild({"cp", "-r", (root / "src").string(), (root / "ref-cp").string()}, "", false));
     }
-    Sample u = Median(unpack), z = Median(unzip), x = Median(expand), h = Median(hostExpand),
-           t = Median(tar), c = Median(copy);
+    Sample u = Best(unpack), z = Best(unzip), x = Best(expand), h = Best(hostExpand), t = Best(tar),
+           tr = Best(tarRm), c = Best(copy);
     std::cout << "shape " << shape << ": " << bytes / 1e6 << " MB payload, " << volumes.size()
-              << " volumes, median of " << runs << " runs (time, throughput, peak memory)\n";
+              << " volumes, best of " << runs << " runs (time, throughput, peak memory)\n";
     std::cout << "  unpack  UnpackVolumes  " << Figure(u, bytes, true) << "   process "
               << Figure(u, bytes, false) << "\n";
     std::cout << "          unzip -p       " << Figure(z, bytes, false) << "\n";
@@ -396,12 +410,16 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
     std::cout << "          on host files  " << Figure(h, bytes, true) << "   process "
               << Figure(h, bytes, false) << "\n";
     std::cout << "          tar -xf        " << Figure(t, bytes, false) << "\n";
+    std::cout << "          tar -xf, rm    " << Figure(tr, bytes, false) << "\n";
     std::cout << "          cp -r          " << Figure(c, bytes, false) << "\n";
     std::cout << "          ratio to tar " << Ratio(x.innerSeconds, t.seconds) << " (process "
               << Ratio(x.seconds, t.seconds) << ", target 1.25x), to cp "
               << Ratio(x.innerSeconds, c.seconds) << "\n";
     std::cout << "          on host files: ratio to tar " << Ratio(h.innerSeconds, t.seconds)
-              << ", to cp " << Ratio(h.innerSeconds, c.seconds) << "\n"
+              << ", to cp " << Ratio(h.innerSeconds, c.seconds) << "\n";
+    std::cout << "          with the archive deleted as the pack is: ratio to tar -xf, rm "
+              << Ratio(x.seconds, tr.seconds) << " (host files " << Ratio(h.seconds, tr.seconds)
+              << "; whole processes)\n"
               << std::flush;
   }
   return 0;
