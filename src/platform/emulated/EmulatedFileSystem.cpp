@@ -6,14 +6,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/CivilTime.h"
 #include "platform/WinConstants.h"
 
 namespace setup::emulated {
 
 namespace {
 
-constexpr FileTime kTicksPerSecond = 10000000;
-constexpr int64_t kEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
+using namespace civil;
 constexpr uint32_t kSettableAttributes = win::kFileAttributeReadonly | win::kFileAttributeHidden |
                                          win::kFileAttributeSystem | win::kFileAttributeArchive |
                                          0x100 /* temporary */ | 0x1000 /* offline */ |

@@ -5,15 +5,14 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/CivilTime.h"
 #include "platform/WinConstants.h"
 
 namespace setup::emulated {
 
 namespace {
 
-constexpr FileTime kTicksPerSecond = 10000000;
-constexpr int64_t kEpochSeconds = 11644473600;   // 1601-01-01 to 1970-01-01
-constexpr int64_t kLastTimeValue = 32535215999;  // 3000-12-31 23:59:59 UTC
+using namespace civil;
 
 // The C library keeps one time zone per process, taken from TZ: conversions set the machine's
 // zone for their duration and put the host's back.
@@ -46,23 +45,6 @@ bool ToFileTime(int64_t unixSeconds, FileTime* result) {
   if (unixSeconds < 0 || unixSeconds > kLastTimeValue) return false;
   *result = static_cast<FileTime>(unixSeconds + kEpochSeconds) * kTicksPerSecond;
   return true;
-}
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = FloorDiv(year, 400);
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-bool IsLeap(int year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 }  // namespace
@@ -111,7 +93,7 @@ bool CEmulatedSystem::DosDateTimeToFileTime(uint16_t date, uint16_t time, FileTi
   static const int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   // Fields that name no real date or time fail, as the system's conversion refuses them.
   if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
-  if (day > kDaysInMonth[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0)) return false;
+  if (day > kDaysInMonth[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0)) return false;
   const int64_t localSeconds =
       DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
 

@@ -1,31 +1,9 @@
+#include "platform/CivilTime.h"
 #include "platform/win32/Win32Services.h"
 
 namespace setup::win32 {
 
-namespace {
-
-constexpr int64_t kSecondsPerDay = 86400;
-constexpr FileTime kTicksPerSecond = 10000000;
-// Seconds from 1601-01-01 to 1970-01-01.
-constexpr int64_t kEpochSeconds = 11644473600;
-// The C runtime's time values run from 1970-01-01 00:00:00 to 3000-12-31 23:59:59 UTC.
-constexpr int64_t kLastTimeValue = 32535215999;
-
-int64_t FloorDiv(int64_t a, int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
-
-// Days from 1970-01-01 to the given day of the proleptic Gregorian calendar (month 1 to 12).
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year -= month <= 2;
-  const int64_t era = FloorDiv(year, 400);
-  const int64_t yearOfEra = year - era * 400;
-  const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-}  // namespace
+using namespace civil;
 
 uint16_t CWin32System::ProcessorArchitecture() {
   using GetNativeSystemInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
