@@ -12,28 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/ResourceFile.h"
+#include "EmbeddedResources.h"
 #include "framework/Resources.h"
 #include "framework/WinApp.h"
+#include "framework/headless/CompiledResources.h"
 #include "framework/headless/HeadlessWindowSystem.h"
 #include "unit/app/MachineFixture.h"
 #include "wizard/WizardPage.h"
 
 namespace setup::testing {
-
-// The resources of the program as the native build embeds them.
-class CProgramResources final : public IResources {
- public:
-  CProgramResources();
-  std::optional<DialogTemplate> FindDialog(int id) override;
-  std::optional<std::u16string> FindString(int id, uint32_t language) override;
-  std::optional<CSize> FindBitmap(int id) override;
-  bool HasIcon(int id) override;
-  bool HasClip(int id) override;
-
- private:
-  res::CResourceFile file;
-};
 
 // The user: each step runs when the modal loop is idle; message boxes are answered in order.
 // A box nobody expected, or a loop still waiting when the steps are used up, fails the test
@@ -111,7 +98,7 @@ class WizardTest : public MachineTest {
   // "shown" or "hidden", a blank, then "enabled" or "disabled".
   std::string Look(WindowHandle window);
 
-  CProgramResources resources;
+  headless::CCompiledResources resources{EmbeddedResources()};
   CScriptUser user;
   std::unique_ptr<headless::CHeadlessWindowSystem> desktop;
   std::unique_ptr<CTestApp> app;
