@@ -14,23 +14,20 @@ namespace {
 
 using namespace civil;
 
-// The C library keeps one time zone per process, taken from TZ: conversions set the machine's
-// zone for their duration and put the host's back.
+// The C library keeps one time zone per process, taken from TZ. A conversion puts the
+// machine's zone in force and leaves it there while the machine lives: bringing the host's
+// back after each one would make the library load a zone again for every file's time.
 std::mutex zoneMutex;
+// The host's TZ (unset: nullopt) while a machine's zone is in force.
+std::optional<std::optional<std::string>> hostZone;
 
 class CScopedZone {
  public:
   explicit CScopedZone(const std::string& zone) : lock(zoneMutex) {
-    if (const char* old = std::getenv("TZ")) previous = old;
+    const char* current = std::getenv("TZ");
+    if (current != nullptr && zone == current) return;
+    if (!hostZone) hostZone = current ? std::optional<std::string>(current) : std::nullopt;
     ::setenv("TZ", zone.c_str(), 1);
-    ::tzset();
-  }
-  ~CScopedZone() {
-    if (previous) {
-      ::setenv("TZ", previous->c_str(), 1);
-    } else {
-      ::unsetenv("TZ");
-    }
     ::tzset();
   }
   CScopedZone(const CScopedZone&) = delete;
@@ -38,8 +35,19 @@ class CScopedZone {
 
  private:
   std::lock_guard<std::mutex> lock;
-  std::optional<std::string> previous;
 };
+
+void RestoreHostZone() {
+  std::lock_guard<std::mutex> lock(zoneMutex);
+  if (!hostZone) return;
+  if (*hostZone) {
+    ::setenv("TZ", (*hostZone)->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  hostZone.reset();
+}
 
 bool ToFileTime(int64_t unixSeconds, FileTime* result) {
   if (unixSeconds < 0 || unixSeconds > kLastTimeValue) return false;
@@ -48,6 +56,10 @@ bool ToFileTime(int64_t unixSeconds, FileTime* result) {
 }
 
 }  // namespace
+
+CEmulatedSystem::~CEmulatedSystem() {
+  RestoreHostZone();
+}
 
 uint16_t CEmulatedSystem::ProcessorArchitecture() {
   // Without the native query a 32-bit process sees the x86 it is emulated as.

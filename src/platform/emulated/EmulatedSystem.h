@@ -16,6 +16,10 @@ class CEmulatedSystem : public ISystem {
  public:
   CEmulatedSystem(const MachineFacts& facts, CFileStore& clock)
       : facts(facts), clock(clock), locale(facts.threadLocale) {}
+  // Puts the host's own time zone back if a conversion of this machine changed it.
+  ~CEmulatedSystem() override;
+  CEmulatedSystem(const CEmulatedSystem&) = delete;
+  CEmulatedSystem& operator=(const CEmulatedSystem&) = delete;
 
   uint16_t ProcessorArchitecture() override;
   uint32_t PlatformId() override { return facts.platformId; }

@@ -86,7 +86,8 @@ TEST_F(SystemTest, ConvertsLocalFieldsUnderTheMachinesTimeZone) {
     ASSERT_TRUE(ok) << fields;
     EXPECT_EQ(FormatUtc(result), c.utc) << fields;
   }
-  EXPECT_EQ(HostZone(), hostZone) << "the host's own zone is back afterwards";
+  machine.reset();
+  EXPECT_EQ(HostZone(), hostZone) << "the host's own zone is back with the machine gone";
 }
 
 uint16_t DosDate(int year, int month, int day) {
