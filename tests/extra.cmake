@@ -13,3 +13,6 @@ endif()
 
 # The emulated platform against the real functions on the same inputs.
 add_subdirectory("${CMAKE_CURRENT_LIST_DIR}/differential" "${CMAKE_BINARY_DIR}/tests/differential")
+
+# The scenario files, natively and under Wine.
+include("${CMAKE_CURRENT_LIST_DIR}/scenarios/scenarios.cmake")

@@ -29,7 +29,10 @@ std::string DescribeState(const ControlView& c) {
 std::string DescribeItems(const std::vector<std::string>& items) {
   if (items.empty()) return "no items";
   std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : " ") + Quote(item);
+  for (const std::string& item : items) {
+    if (!text.empty()) text += ' ';
+    text += Quote(item);
+  }
   return text;
 }
 
@@ -124,7 +127,11 @@ StepResult CScenarioRunner::Step(IScenarioWorld& world) {
   }
   const Line& step = scenario.lines[next];
   if (!announced) {
-    Print("[" + std::to_string(step.line) + "] " + step.source);
+    std::string text = "[";
+    text += std::to_string(step.line);
+    text += "] ";
+    text += step.source;
+    Print(text);
     announced = true;
   }
 
@@ -134,6 +141,7 @@ StepResult CScenarioRunner::Step(IScenarioWorld& world) {
     if (box->text != step.text) return Fail(&step, "the message box shows " + Quote(box->text));
     if (std::find(box->buttons.begin(), box->buttons.end(), step.button) == box->buttons.end())
       return Fail(&step, std::string("the message box has no button ") + ButtonName(step.button));
+    world.WindowHeld(step);
     world.PressButton(step.button);
     Print("message " + Quote(box->caption) + " " + Quote(box->text) + " -> " +
           ButtonName(step.button));
@@ -179,6 +187,11 @@ StepResult CScenarioRunner::Play(IScenarioWorld& world, const Line& step) {
       if (!top || !top->hasSystemMenu)
         return Hold(world, step, limits.settleMs,
                     top ? "the window has no system menu" : Describe(top));
+      if (!world.CanReadSystemMenu()) {
+        Print("  (not checked: the system menu of another process cannot be read here)");
+        if (step.action == Action::SysMenu) world.SystemCommand(step.id);
+        return Advance();
+      }
       const std::optional<std::string> item = world.SystemMenuItem(step.id);
       if (step.action == Action::MenuText) {
         if (item && *item == step.text) return Advance();

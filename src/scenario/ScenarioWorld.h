@@ -62,6 +62,9 @@ class IScenarioWorld {
   virtual std::optional<ControlView> Control(int id) = 0;
   // The text of the top-level window's system-menu item with that command, if it has one.
   virtual std::optional<std::string> SystemMenuItem(int command) = 0;
+  // False where the menus of another process cannot be read (Wine): menu lines are then
+  // noted as not checked, and sysmenu sends its command unchecked.
+  virtual bool CanReadSystemMenu() { return true; }
 
   // The user's input. The runner has checked that the control exists and takes input.
   virtual void Click(int id) = 0;
@@ -72,7 +75,8 @@ class IScenarioWorld {
   virtual void SystemCommand(int command) = 0;
   virtual void PressKey(Key key) = 0;
 
-  // A window line held (the driver takes its screenshot here).
+  // A window line held, or a message line found its box (the driver takes its screenshot
+  // here).
   virtual void WindowHeld(const Line&) {}
 };
 

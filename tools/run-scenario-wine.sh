@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Plays a scenario against the real Setup.exe under Wine and saves a screenshot each time a
+# window line holds.
+#
+#   tools/run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] SCENARIO [MEDIUM_DIR]
+#
+# The medium folder (default: none, an empty medium) is copied with Setup.exe into a fresh
+# folder, which becomes drive D: of the project's Wine prefix (build/wine/prefix, or
+# $SETUP_WINEPREFIX; made on first use). Setup.exe and wizard-driver.exe default to the win32
+# build. The run has its own Xvfb display and a Wine virtual desktop on it (so that window
+# frames and captions are drawn); the screenshots go to build/wine/shots/NAME (or --shots
+# DIR), named NN-ID.png in the order the window lines held, NN-message.png for each message
+# box answered, and NN-failed.png when a line failed. Exits with the driver's result (0 when it passed). Runs on one prefix take turns, as they share D:.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+setup_exe=${SETUP_EXE:-$top/build/win32/src/Setup.exe}
+driver_exe=${WIZARD_DRIVER:-$top/build/win32/tools/wizard-driver/wizard-driver.exe}
+shots=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --setup) setup_exe=$2; shift 2 ;;
+    --driver) driver_exe=$2; shift 2 ;;
+    --shots) shots=$2; shift 2 ;;
+    --*) echo "run-scenario-wine.sh: unknown option $1" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] SCENARIO [MEDIUM_DIR]" >&2
+  exit 2
+fi
+scenario=$(realpath "$1")
+medium=${2:-}
+for f in "$scenario" "$setup_exe" "$driver_exe"; do
+  [ -f "$f" ] || { echo "run-scenario-wine.sh: $f not found" >&2; exit 2; }
+done
+[ -z "$medium" ] || [ -d "$medium" ] || { echo "run-scenario-wine.sh: $medium is no folder" >&2; exit 2; }
+name=$(basename "$scenario" .scn)
+# Wine's desktop process complains when its display goes away at the end; nothing else.
+exec 2> >(grep -v --line-buffered '^X connection to .* broken' >&2)
+shots=${shots:-$top/build/wine/shots/$name}
+
+export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+  flock 9
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
+
+work=$(mktemp -d "$(dirname "$WINEPREFIX")/scenario.XXXXXX")
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/medium"
+[ -n "$medium" ] && cp -R "$medium/." "$work/medium/"
+cp "$setup_exe" "$work/medium/Setup.exe"
+rm -rf "$shots"
+mkdir -p "$shots"
+
+for n in $(seq 100 199); do
+  [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+  xvfb_pid=
+done
+[ -n "$xvfb_pid" ] || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
+
+# Answers the driver's screenshot requests until it ends.
+serve_shots() {
+  local req png
+  for req in "$shots"/*.req; do
+    [ -e "$req" ] || continue
+    png=${req%.req}.png
+    [ -e "$png" ] && continue
+    import -window root -display "$DISPLAY" "$png.tmp.png" 2>/dev/null && mv "$png.tmp.png" "$png"
+    rm -f "$req"
+  done
+}
+
+status=0
+(
+  # Drive D: belongs to one run at a time.
+  flock 8
+  ln -sfn "$work/medium" "$WINEPREFIX/dosdevices/d:"
+  # A virtual desktop, so that Wine draws the windows' frames and captions itself.
+  wine explorer "/desktop=scenario,1024x768" "$(winepath -w "$driver_exe")" \
+    --shots "$(winepath -w "$shots")" 'D:\Setup.exe' "$(winepath -w "$scenario")" \
+    > >(tee "$work/transcript") 2>"$work/stderr" &
+  driver_pid=$!
+  while kill -0 "$driver_pid" 2>/dev/null; do
+    serve_shots
+    sleep 0.2
+  done
+  wait "$driver_pid" || true
+) 8>"$(dirname "$WINEPREFIX")/.drive-d.lock"
+serve_shots
+# The desktop does not pass the driver's exit status on; its last line does.
+sleep 0.2
+[ "$(tail -n 1 "$work/transcript" 2>/dev/null | tr -d '\r')" = passed ] || status=1
+cat "$work/stderr" >&2
+rm -f "$shots"/*.req
+echo "screenshots: $shots"
+exit $status
