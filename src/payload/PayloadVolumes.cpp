@@ -30,6 +30,9 @@ const char* PackNameProblem(const std::string& name) {
 }
 
 void CPayloadVolumes::MeasureVolumes() {
+  // The lists describe this medium only, however often the volumes are measured.
+  volumePaths.clear();
+  state.packNames.clear();
   state.tempDir = Os().Paths().TempPath(win::kMaxPath);
   uint32_t count = ReadIniNumber(ini::Disk1Number);
   int64_t total = 0;

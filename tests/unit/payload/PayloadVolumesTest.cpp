@@ -96,6 +96,17 @@ TEST_F(PayloadVolumesTest, TwoVolumesAreMeasuredAndUnpackedWithProgress25Then100
   EXPECT_EQ(os.sleeps, (std::vector<uint32_t>{10, 10}));
 }
 
+TEST_F(PayloadVolumesTest, MeasuringAgainDescribesTheMediumOnce) {
+  Volumes({{"Disk1", MakeZip({{"one.pak", Text(250, 'a')}})}});
+  volumes.MeasureVolumes();
+  CPayloadVolumes again(State(), progress);
+  again.MeasureVolumes();
+  EXPECT_EQ(State().packNames, std::vector<std::string>{"one.pak"});
+  EXPECT_EQ(State().payloadTotal, 250);
+  again.UnpackVolumes();
+  EXPECT_EQ(os.FileData("C:\\Temp\\one.pak"), Text(250, 'a'));
+}
+
 TEST_F(PayloadVolumesTest, OnlyTheFirstOfThreeEntriesIsUsed) {
   Volumes({{"Disk1", MakeZip({{"first.pak", Text(100, 'a')},
                               {"second.pak", Text(5000, 'b')},
