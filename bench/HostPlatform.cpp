@@ -46,6 +46,14 @@ class CHostFile : public IFile {
     struct stat s;
     return ::fstat(fd, &s) == 0 ? s.st_size : -1;
   }
+  bool SetTimes(const FileTimes& times) override {
+    timespec t[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+    if (times.lastWrite != 0) {
+      int64_t units = static_cast<int64_t>(times.lastWrite) - kUnixEpochIn100ns;
+      t[1] = {static_cast<time_t>(units / 10000000), static_cast<long>(units % 10000000 * 100)};
+    }
+    return ::futimens(fd, t) == 0;
+  }
   uint32_t LastError() const override { return error; }
 
  private:

@@ -24,15 +24,16 @@ int ProgressPosition(const SetupState& state) {
   return static_cast<int>(std::min(position, 500.0));
 }
 
-// Replaces the modification time with the record's local time; creation time, access time and
-// attributes keep their values (zero times are left as they are). A time the system cannot
-// represent leaves the written one.
-void RestoreTime(const std::string& path, uint32_t dateTime) {
+// Replaces the modification time of the file just written with the record's local time;
+// creation time, access time and attributes keep their values. Set on the open file, it
+// costs no second open of the file by name. A time the system cannot represent leaves the
+// written one.
+void RestoreTime(IFile& file, uint32_t dateTime) {
   FileTimes times;
   if (!Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(dateTime), &times.lastWrite)) {
     return;
   }
-  Os().Files().SetTimes(path, times);
+  file.SetTimes(times);
 }
 
 // Expands the records of an open pack; returns when the pack ends or must be stopped.
@@ -56,13 +57,13 @@ void ExpandRecords(pack::CPackReader& reader, const std::string& targetDir, IPac
     pack::CFileSink sink(*file);
     uint64_t moved = 0;
     pack::CopyStatus copied = reader.CopyData(static_cast<uint64_t>(head.dataSize), sink, &moved);
+    if (copied == pack::CopyStatus::done) RestoreTime(*file, head.dateTime);
     file.reset();
     if (copied != pack::CopyStatus::done) return;
 
     Add(&state.packOverheadBytes, pack::kWordsSize);
     Add(&state.packDataBytes, static_cast<uint64_t>(head.dataSize));
     output.SetProgress(ProgressPosition(state));
-    RestoreTime(path, head.dateTime);
 
     if (static_cast<int64_t>(state.packDataBytes) + state.packOverheadBytes == state.payloadTotal) {
       output.RunPostInstall();

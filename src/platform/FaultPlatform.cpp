@@ -75,6 +75,14 @@ class CFaultFile final : public IFile {
     return inner->Seek(offset);
   }
   int64_t Size() override { return inner->Size(); }
+  bool SetTimes(const FileTimes& times) override {
+    if (faults.ShouldFail(FaultKind::SetTimes, &error)) {
+      failed = true;
+      return false;
+    }
+    failed = false;
+    return inner->SetTimes(times);
+  }
   uint32_t LastError() const override { return failed ? error : inner->LastError(); }
 
  private:

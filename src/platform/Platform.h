@@ -49,6 +49,9 @@ class IFile {
   virtual size_t Write(const void* buffer, size_t size) = 0;
   virtual bool Seek(int64_t offset) = 0;  // from the start
   virtual int64_t Size() = 0;             // -1 when unknown
+  // SetFileTime on the open file: zero times are left as they are, and a time set here stays
+  // when the file is closed (writes before it no longer count).
+  virtual bool SetTimes(const FileTimes& times) = 0;
   virtual uint32_t LastError() const = 0;
 };
 

@@ -133,6 +133,21 @@ class CHostFile final : public IFile {
     return true;
   }
 
+  bool SetTimes(const FileTimes& times) override {
+    std::optional<FileRecord> record = store->Find(key);
+    if (!record) {
+      error = win::kErrorInvalidHandle;
+      return false;
+    }
+    if (times.creation != 0) record->times.creation = times.creation;
+    if (times.lastAccess != 0) record->times.lastAccess = times.lastAccess;
+    if (times.lastWrite != 0) record->times.lastWrite = times.lastWrite;
+    store->Put(key, *record);
+    // The close mirrors the time to the host file; later writes keep it.
+    written = true;
+    return true;
+  }
+
   int64_t Size() override {
     struct stat info;
     if (::fstat(fd, &info) != 0) {

@@ -155,6 +155,21 @@ bool CWin32FileSystem::GetTimes(const std::string& path, FileTimes* times) {
   return ok;
 }
 
+bool CWin32File::SetTimes(const FileTimes& times) {
+  const FILETIME creation = ToFiletime(times.creation);
+  const FILETIME access = ToFiletime(times.lastAccess);
+  const FILETIME write = ToFiletime(times.lastWrite);
+  // A null pointer leaves that time unchanged; the handle was opened with write access, which
+  // includes FILE_WRITE_ATTRIBUTES. A time set on a handle is not moved on by its close.
+  if (SetFileTime(handle, times.creation != 0 ? &creation : nullptr,
+                  times.lastAccess != 0 ? &access : nullptr,
+                  times.lastWrite != 0 ? &write : nullptr) == FALSE) {
+    lastError = GetLastError();
+    return false;
+  }
+  return true;
+}
+
 bool CWin32FileSystem::SetTimes(const std::string& path, const FileTimes& times) {
   // FILE_WRITE_ATTRIBUTES is enough for the times and is granted on read-only files too.
   HANDLE handle = OpenForTimes(path, FILE_WRITE_ATTRIBUTES);

@@ -18,6 +18,7 @@ class CWin32File final : public IFile {
   size_t Write(const void* buffer, size_t size) override;
   bool Seek(int64_t offset) override;
   int64_t Size() override;
+  bool SetTimes(const FileTimes& times) override;
   uint32_t LastError() const override { return lastError; }
 
  private:

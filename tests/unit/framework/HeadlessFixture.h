@@ -226,6 +226,12 @@ class CTestPlatform : public IPlatform, IFileSystem, IPaths, ISystem {
       return true;
     }
     int64_t Size() override { return static_cast<int64_t>(file.data.size()); }
+    bool SetTimes(const FileTimes& times) override {
+      if (times.creation != 0) file.times.creation = times.creation;
+      if (times.lastAccess != 0) file.times.lastAccess = times.lastAccess;
+      if (times.lastWrite != 0) file.times.lastWrite = times.lastWrite;
+      return true;
+    }
     uint32_t LastError() const override { return error; }
 
    private:

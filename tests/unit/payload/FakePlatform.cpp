@@ -41,6 +41,17 @@ class CMemoryFile : public IFile {
     return true;
   }
   int64_t Size() override { return static_cast<int64_t>(data->size()); }
+  bool SetTimes(const FileTimes& times) override {
+    if (entry == nullptr) {
+      error = win::kErrorAccessDenied;
+      return false;
+    }
+    if (times.creation != 0) entry->times.creation = times.creation;
+    if (times.lastAccess != 0) entry->times.lastAccess = times.lastAccess;
+    if (times.lastWrite != 0) entry->times.lastWrite = times.lastWrite;
+    now = entry->times.lastWrite;  // later writes keep the time set
+    return true;
+  }
   uint32_t LastError() const override { return error; }
 
  private:

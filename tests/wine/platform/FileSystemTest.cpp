@@ -231,6 +231,24 @@ TEST_F(FileSystemTest, TimesRoundTripAndZeroKeepsATime) {
   EXPECT_FALSE(files.SetTimes(scratch / "missing", wanted));
 }
 
+TEST_F(FileSystemTest, TimeSetOnTheOpenFileOutlivesItsClose) {
+  const std::string path = scratch / "open-times.txt";
+  const FileTime base = 126256719060000000ull;  // 2001-02-03 04:05:06 UTC
+  uint32_t error = 0;
+  {
+    std::unique_ptr<IFile> file = files.Open(path, FileAccess::Write, &error);
+    ASSERT_NE(file, nullptr) << error;
+    ASSERT_EQ(file->Write("data", 4), 4u);
+    FileTimes onlyWrite;
+    onlyWrite.lastWrite = base;
+    ASSERT_TRUE(file->SetTimes(onlyWrite));
+  }
+  FileTimes seen;
+  ASSERT_TRUE(files.GetTimes(path, &seen));
+  EXPECT_EQ(seen.lastWrite, base);
+  EXPECT_NE(seen.lastAccess, base) << "a zero access time must be left alone";
+}
+
 TEST_F(FileSystemTest, CreateDirectoryMakesOneLevelOnly) {
   const std::string child = scratch / "child";
   ASSERT_TRUE(files.CreateDirectory(child));
