@@ -56,6 +56,8 @@ work=$(mktemp -d "$(dirname "$WINEPREFIX")/scenario.XXXXXX")
 xvfb_pid=
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ "$(readlink "$WINEPREFIX/dosdevices/d:" 2>/dev/null)" = "$work/medium" ] &&
+    rm -f "$WINEPREFIX/dosdevices/d:"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -70,11 +72,21 @@ for n in $(seq 100 199); do
   [ -e "/tmp/.X$n-lock" ] && continue
   Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+  for _ in $(seq 50); do
+    [ -S "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
+  kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 done
 [ -n "$xvfb_pid" ] || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
+
+# The Windows path of a host path, through drive Z:, which a prefix maps to / (winepath would
+# start Wine for each path).
+[ "$(readlink "$WINEPREFIX/dosdevices/z:")" = / ] || { echo "run-scenario-wine.sh: drive Z: is not /" >&2; exit 1; }
+windows_path() { local p; p=$(realpath -m "$1"); echo "Z:${p//\//\\}"; }
 
 # Answers the driver's screenshot requests until it ends.
 serve_shots() {
@@ -94,8 +106,8 @@ status=0
   flock 8
   ln -sfn "$work/medium" "$WINEPREFIX/dosdevices/d:"
   # A virtual desktop, so that Wine draws the windows' frames and captions itself.
-  wine explorer "/desktop=scenario,1024x768" "$(winepath -w "$driver_exe")" \
-    --shots "$(winepath -w "$shots")" 'D:\Setup.exe' "$(winepath -w "$scenario")" \
+  wine explorer "/desktop=scenario,1024x768" "$(windows_path "$driver_exe")" \
+    --shots "$(windows_path "$shots")" 'D:\Setup.exe' "$(windows_path "$scenario")" \
     > >(tee "$work/transcript") 2>"$work/stderr" &
   driver_pid=$!
   while kill -0 "$driver_pid" 2>/dev/null; do

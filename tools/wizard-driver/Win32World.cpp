@@ -26,17 +26,26 @@ LRESULT Query(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
   return static_cast<LRESULT>(result);
 }
 
-// Runs work (messages sent to the setup) on a helper thread and waits until it is done or
-// has taken kInputMs, which means that the setup is in a modal loop the input started.
-void SendInput(std::function<void()> work) {
+}  // namespace
+
+// Runs work (messages sent to the setup) on a helper thread and waits until it is done, or
+// until the input has opened a window (its modal loop runs until a later line closes it), or
+// kInputMs have passed.
+void CWin32World::SendInput(std::function<void()> work) {
+  const HWND top = windows.TopWindow();
   auto done = std::make_shared<std::atomic<bool>>(false);
   std::thread([work = std::move(work), done] {
     work();
     done->store(true);
   }).detach();
   const ULONGLONG start = GetTickCount64();
-  while (!done->load() && GetTickCount64() - start < kInputMs) Sleep(10);
+  while (!done->load() && GetTickCount64() - start < kInputMs) {
+    if (windows.MessageBoxWindow() != nullptr || windows.TopWindow() != top) break;
+    Sleep(10);
+  }
 }
+
+namespace {
 
 bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;

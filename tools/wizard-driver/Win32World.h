@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "SetupWindows.h"
@@ -47,6 +48,7 @@ class CWin32World final : public scenario::IScenarioWorld {
 
  private:
   HWND FindControl(int id) const;
+  void SendInput(std::function<void()> work);
   // Lets the setup handle what was posted to it and paint.
   void Settle(DWORD pauseMs);
 
