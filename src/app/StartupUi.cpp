@@ -4,6 +4,7 @@
 #include "framework/WindowSystem.h"
 #include "payload/PrepareDlg.h"
 #include "platform/WinConstants.h"
+#include "wizard/HeaderPage.h"
 #include "wizard/SetupMainDlg.h"
 #include "wizard/WizardPage.h"
 
@@ -41,6 +42,8 @@ std::unique_ptr<CWizardPage> CStartupUi::MakePage(int pageId) {
   if (it != pageFactories.end() && it->second) {
     if (std::unique_ptr<CWizardPage> page = it->second(pageId)) return page;
   }
+  CHeaderPage::Band band;
+  if (CHeaderPage::BandOf(pageId, &band)) return std::make_unique<CHeaderPage>(pageId);
   return std::make_unique<CWizardPage>(pageId);
 }
 

@@ -36,7 +36,8 @@ class CStartupUi final : public IStartupUi {
   int MessageBox(const std::string& text, uint32_t style) override;
 
   void SetPrepareStep(PrepareStep step) { prepareStep = std::move(step); }
-  // The page class of a template id; ids without one get the page base over their template.
+  // The page class of a template id; ids without one get the page base over their template,
+  // with the header band on the pages that carry one.
   void SetPageFactory(int pageId, PageFactory factory);
 
   // The pages that live beyond the wizard run, because other pages call them: the

@@ -12,6 +12,7 @@
 #include "app/SetupState.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "wizard/HeaderPage.h"
 #include "wizard/PageHeader.h"
 #include "wizard/SetupMainDlg.h"
 
@@ -22,36 +23,22 @@ using headless::CHeadlessWindowSystem;
 using headless::DrawKind;
 using headless::DrawRecord;
 
-// A header page as the licence page makes one: fonts at creation, the band on every paint,
-// fonts deleted when the window goes.
-class CHeaderPage final : public CWizardPage {
+// The licence page's header with a title of the test's choosing.
+class CLongTitlePage final : public CHeaderPage {
  public:
-  CHeaderPage() : CWizardPage(kPageLicense) {}
-  std::string title = "License Agreement";
-  std::string subtitle = "Please review the following License terms carefully.";
-  PageHeader header{*this, IDC_LICENSE_HEADER};
+  explicit CLongTitlePage(std::string title) : CHeaderPage(kPageLicense), title(std::move(title)) {}
 
   DECLARE_MESSAGE_TABLE()
 
  private:
-  int OnCreate() {
-    if (Default() == -1) return -1;
-    header.CreateFonts();
-    return 0;
-  }
-  void OnPaint() { header.Paint(title, subtitle); }
-  void OnDestroy() {
-    Default();
-    header.DeleteFonts();
-  }
+  void OnPaint() { header.Paint(title, "Please review the following License terms carefully."); }
+  std::string title;
 };
 
 // clang-format off
-BEGIN_MESSAGE_TABLE(CHeaderPage, CWizardPage)
-  MapCreate<&CHeaderPage::OnCreate>(),
-  MapPaint<&CHeaderPage::OnPaint>(),
-  MapDestroy<&CHeaderPage::OnDestroy>(),
-END_MESSAGE_TABLE(CHeaderPage, CWizardPage);
+BEGIN_MESSAGE_TABLE(CLongTitlePage, CHeaderPage)
+  MapPaint<&CLongTitlePage::OnPaint>(),
+END_MESSAGE_TABLE(CLongTitlePage, CHeaderPage);
 // clang-format on
 
 LogFont HeaderFont(int weight) {
@@ -75,12 +62,16 @@ class PageHeaderTest : public WizardTest {
 
   // Shows the header page, lets check() look at one fresh paint of it, then cancels.
   void PaintAndCheck(std::function<void(const std::vector<DrawRecord>&)> check,
-                     std::string title = "License Agreement") {
+                     std::string title = "", int templateId = kPageLicense) {
     frame.reset();
-    page = std::make_unique<CHeaderPage>();
-    page->title = std::move(title);
+    if (title.empty()) {
+      page = std::make_unique<CHeaderPage>(templateId);
+    } else {
+      page = std::make_unique<CLongTitlePage>(std::move(title));
+    }
+    CHeaderPage::BandOf(templateId, &band);
     frame = std::make_unique<CSetupMainDlg>();
-    frame->AddPage(*page, kPageLicense);
+    frame->AddPage(*page, templateId);
     user.Then([this, check](CHeadlessWindowSystem& d) {
       d.ClearDrawLog();
       page->Invalidate();
@@ -103,7 +94,7 @@ class PageHeaderTest : public WizardTest {
     }
     return out;
   }
-  WindowHandle Band() { return Control(page->GetSafeHwnd(), IDC_LICENSE_HEADER); }
+  WindowHandle Band() { return Control(page->GetSafeHwnd(), band.bandControlId); }
   // The band in the page's client coordinates.
   CRect BandRect() {
     const CRect screen = Desktop().GetWindowRect(Band());
@@ -120,7 +111,35 @@ class PageHeaderTest : public WizardTest {
 
   std::unique_ptr<CHeaderPage> page;
   std::unique_ptr<CSetupMainDlg> frame;
+  CHeaderPage::Band band{};
 };
+
+TEST_F(PageHeaderTest, EveryHeaderPageShowsItsOwnTitles) {
+  const struct {
+    int templateId;
+    const char* title;
+    const char* subtitle;
+  } cases[] = {
+      {kPageLicense, "License Agreement", "Please review the following License terms carefully."},
+      {kPageDestination, "Select Destination Location", "Where should the software be installed?"},
+      {kPageTasks, "Select Additional tasks", "Which additional tasks should be performed?"},
+      {kPageReady, "Ready to Install the Program", "the Wizard is ready to begin installation."},
+      {kPageInstalling, "Setup is installing",
+       "Please wait while Setup installs.This may take several minutes."},
+  };
+  for (const auto& c : cases) {
+    PaintAndCheck(
+        [&](const std::vector<DrawRecord>& drawn) {
+          const auto texts = Of(drawn, DrawKind::Text);
+          ASSERT_EQ(2u, texts.size()) << c.templateId;
+          EXPECT_EQ(texts[0].text, c.title);
+          EXPECT_EQ(texts[1].text, c.subtitle);
+          EXPECT_EQ(texts[0].window, Band()) << "drawn on the band of page " << c.templateId;
+          EXPECT_EQ(1u, Of(drawn, DrawKind::BitBlt).size()) << c.templateId;
+        },
+        "", c.templateId);
+  }
+}
 
 TEST_F(PageHeaderTest, BandPictureAndTextsAtTheirPlaces) {
   PaintAndCheck([this](const std::vector<DrawRecord>& drawn) {
@@ -218,8 +237,8 @@ TEST_F(PageHeaderTest, RepaintDrawsTheWholeBandAgainAndLeavesNothingBehind) {
     EXPECT_EQ(objects, Desktop().LiveGdiObjects());
   });
   // The fonts went with the page window.
-  EXPECT_FALSE(page->header.TitleFont());
-  EXPECT_FALSE(page->header.SubtitleFont());
+  EXPECT_FALSE(page->Header().TitleFont());
+  EXPECT_FALSE(page->Header().SubtitleFont());
 }
 
 }  // namespace
