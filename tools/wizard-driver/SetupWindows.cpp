@@ -119,14 +119,25 @@ bool CSetupWindows::LoadTemplates(const std::wstring& programPath, std::string* 
 int CSetupWindows::TemplateOf(HWND dialog) const {
   if (HANDLE property = GetPropW(dialog, L"SetupTemplateId"))
     return static_cast<int>(reinterpret_cast<INT_PTR>(property));
+  // The template whose controls the window has exactly; else, for a dialog that made
+  // controls of its own, the largest template all of whose controls it has.
   const std::vector<int> ids = ControlIds(dialog);
   int match = 0;
+  size_t matchSize = 0;
+  bool tie = false;
   for (const auto& [id, signature] : signatures) {
-    if (signature != ids) continue;
-    if (match != 0) return 0;
-    match = id;
+    if (signature == ids) return id;
+    if (signature.empty() ||
+        !std::includes(ids.begin(), ids.end(), signature.begin(), signature.end()))
+      continue;
+    if (signature.size() == matchSize) tie = true;
+    if (signature.size() > matchSize) {
+      match = id;
+      matchSize = signature.size();
+      tie = false;
+    }
   }
-  return match;
+  return tie ? 0 : match;
 }
 
 std::vector<HWND> CSetupWindows::VisibleDialogs() const {

@@ -18,7 +18,7 @@ class CSetupWindows {
   bool LoadTemplates(const std::wstring& programPath, std::string* error);
   void SetProcess(DWORD processId) { this->processId = processId; }
 
-  // The template a dialog window was made from, 0 when it matches none (or several).
+  // The template a dialog window was made from, 0 when it matches none (or several equally).
   int TemplateOf(HWND dialog) const;
 
   // The setup's visible top-level dialogs made from its templates, and its message box.
