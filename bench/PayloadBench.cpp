@@ -3,7 +3,11 @@
 // against tar -xf of an uncompressed tar and cp -r of the tree. Every measurement runs in a
 // child process of its own so that its peak memory (maxrss) is its alone.
 //
-//   setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N]
+// With --wine, the same run also measures the Windows build's setup_bench_win32.exe on the real
+// Win32 API under Wine (WINEPREFIX must be set), on the same medium and against the same
+// references; its peak memory is the one the Windows process reports for itself.
+//
+//   setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N] [--wine EXE]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +128,10 @@ struct Sample {
   double seconds = 0;        // wall time of the whole child process
   double innerSeconds = -1;  // the operation alone, as the child reports it
   long maxrssKb = 0;
+  // What the Windows program reports besides its time: its own peak working set and the
+  // number of volumes or packs it went through.
+  unsigned long long peakWorkingSet = 0;
+  unsigned volumes = 0;
 };
 
 // Runs argv as a child; its stdout goes to outputFile (or /dev/null), and a first line holding
@@ -169,7 +177,9 @@ Sample RunChild(const std::vector<std::string>& argv, const std::string& outputF
               << reported;
     std::exit(1);
   }
-  if (captureInner) s.innerSeconds = std::atof(reported.c_str());
+  if (captureInner) {
+    std::sscanf(reported.c_str(), "%lf %llu %u", &s.innerSeconds, &s.peakWorkingSet, &s.volumes);
+  }
   return s;
 }
 
@@ -180,7 +190,10 @@ Sample Best(std::vector<Sample> samples) {
   Sample best =
       *std::min_element(samples.begin(), samples.end(),
                         [&](const Sample& a, const Sample& b) { return time(a) < time(b); });
-  for (const Sample& s : samples) best.maxrssKb = std::max(best.maxrssKb, s.maxrssKb);
+  for (const Sample& s : samples) {
+    best.maxrssKb = std::max(best.maxrssKb, s.maxrssKb);
+    best.peakWorkingSet = std::max(best.peakWorkingSet, s.peakWorkingSet);
+  }
   return best;
 }
 
@@ -314,8 +327,22 @@ std::string Figure(const Sample& s, uint64_t bytes, bool inner) {
   return text;
 }
 
+// Wine's drive Z: is the host's root.
+std::string WinePath(const fs::path& path) {
+  std::string text = "Z:" + path.string();
+  std::replace(text.begin(), text.end(), '/', '\\');
+  return text;
+}
+
+std::string WineFigure(const Sample& s, uint64_t bytes) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%8.3f s %8.1f MB/s %7.1f MiB peak working set", s.innerSeconds,
+                static_cast<double>(bytes) / s.innerSeconds / 1e6, s.peakWorkingSet / 1048576.0);
+  return text;
+}
+
 int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t seed,
-          const std::string& self) {
+          const std::string& self, const std::string& wineProgram) {
   for (char shape : shapes) {
     fs::path root = work / (std::string("shape") + shape);
     fs::remove_all(root);
@@ -357,7 +384,11 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
                               "' && for v in *.zip; do unzip -p \"$v\" > '" +
                               (root / "ref-unzip").string() + "'/\"$v\".pak; done";
 
-    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, tarRm, copy;
+    const fs::path wineTemp = root / "wine-temp", wineInstall = root / "wine-install";
+    const std::string wineMedium = WinePath(root / "medium");
+    const std::string wineTempPath = WinePath(wineTemp) + "\\";
+
+    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, tarRm, copy, wineUnpack, wineExpand;
     for (int run = 0; run < runs; ++run) {
       for (const auto& e : fs::directory_iterator(temp)) fs::remove_all(e.path());
       fs::remove_all(bench);
@@ -395,6 +426,18 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
       sync();
       copy.push_back(
           RunChild({"cp", "-r", (root / "src").string(), (root / "ref-cp").string()}, "", false));
+      if (!wineProgram.empty()) {
+        fs::remove_all(wineTemp);
+        fs::remove_all(wineInstall);
+        fs::create_directories(wineTemp);
+        sync();
+        wineUnpack.push_back(
+            RunChild({"wine", wineProgram, "unpack", wineMedium, wineTempPath}, "", true));
+        sync();
+        wineExpand.push_back(RunChild(
+            {"wine", wineProgram, "expand", wineMedium, wineTempPath, WinePath(wineInstall)}, "",
+            true));
+      }
     }
     Sample u = Best(unpack), z = Best(unzip), x = Best(expand), h = Best(hostExpand), t = Best(tar),
            tr = Best(tarRm), c = Best(copy);
@@ -421,6 +464,21 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
               << Ratio(x.seconds, tr.seconds) << " (host files " << Ratio(h.seconds, tr.seconds)
               << "; whole processes)\n"
               << std::flush;
+    if (wineProgram.empty()) continue;
+    Sample wu = Best(wineUnpack), wx = Best(wineExpand);
+    // UnpackVolumes pauses 10 ms after each volume, which the emulated machine only counts.
+    const double pauses = wu.volumes * 0.010;
+    std::cout << "  under Wine, on the real Win32 API (informational: Wine's file layer is slower "
+                 "than the host's, and the targets are for the native figures)\n";
+    std::cout << "  unpack  UnpackVolumes  " << WineFigure(wu, bytes) << "\n";
+    std::cout << "          ratio to unzip -p " << Ratio(wu.innerSeconds, z.seconds)
+              << ", less the 10 ms pause after each of " << wu.volumes << " volumes "
+              << Ratio(wu.innerSeconds - pauses, z.seconds) << "\n";
+    std::cout << "  expand  ExpandPack     " << WineFigure(wx, bytes) << "\n";
+    std::cout << "          ratio to tar -xf " << Ratio(wx.innerSeconds, t.seconds)
+              << ", to tar -xf, rm " << Ratio(wx.innerSeconds, tr.seconds) << ", to cp -r "
+              << Ratio(wx.innerSeconds, c.seconds) << "\n"
+              << std::flush;
   }
   return 0;
 }
@@ -438,6 +496,7 @@ int main(int argc, char** argv) {
   std::string shapes = "AB";
   int runs = 3;
   uint64_t seed = 20240101;
+  std::string wineProgram;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     if (option == "--work")
@@ -448,10 +507,18 @@ int main(int argc, char** argv) {
       runs = std::max(1, std::atoi(argv[i + 1]));
     else if (option == "--seed")
       seed = std::strtoull(argv[i + 1], nullptr, 10);
+    else if (option == "--wine")
+      wineProgram = fs::absolute(argv[i + 1]).string();
     else {
-      std::cerr << "usage: setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N]\n";
+      std::cerr << "usage: setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N] "
+                   "[--wine EXE]\n";
       return 2;
     }
   }
-  return Drive(fs::absolute(work), shapes, runs, seed, self);
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (!wineProgram.empty() && (prefix == nullptr || *prefix == '\0')) {
+    std::cerr << "setup_bench: --wine needs WINEPREFIX (bench/run.sh --wine sets one)\n";
+    return 2;
+  }
+  return Drive(fs::absolute(work), shapes, runs, seed, self, wineProgram);
 }
