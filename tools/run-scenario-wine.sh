@@ -40,17 +40,8 @@ name=$(basename "$scenario" .scn)
 exec 2> >(grep -v --line-buffered '^X connection to .* broken' >&2)
 shots=${shots:-$top/build/wine/shots/$name}
 
-export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-mkdir -p "$(dirname "$WINEPREFIX")"
-(
-  flock 9
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
-  fi
-) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
+. "$top/tools/wine-env.sh"
+wine_env_prefix
 
 work=$(mktemp -d "$(dirname "$WINEPREFIX")/scenario.XXXXXX")
 xvfb_pid=
@@ -68,20 +59,7 @@ cp "$setup_exe" "$work/medium/Setup.exe"
 rm -rf "$shots"
 mkdir -p "$shots"
 
-for n in $(seq 100 199); do
-  [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    [ -S "/tmp/.X11-unix/X$n" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-done
-[ -n "$xvfb_pid" ] || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
+wine_env_xvfb 100 199 || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
 
 # The Windows path of a host path, through drive Z:, which a prefix maps to / (winepath would
 # start Wine for each path).

@@ -18,15 +18,9 @@ cleanup() {
   [ -n "${WINEPREFIX:-}" ] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
+. "$top/tools/wine-env.sh"
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
-    if kill -0 "$xvfb_pid" 2>/dev/null; then export DISPLAY=":$n"; break; fi
-    xvfb_pid=
-  done
+  wine_env_xvfb 90 120 || echo "test-all.sh: no free X display; GUI tests get their own" >&2
 fi
 export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
 

@@ -1,0 +1,42 @@
+# Sourced by the scripts that run Windows programs: the project's Wine prefix and a private X
+# display. Needs $top (the repository) to be set.
+
+# The prefix under the build folder (made on first use), quiet, with no Mono or Gecko install
+# prompts.
+wine_env_prefix() {
+  export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1 || true
+      wineserver -w
+    fi
+  ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
+}
+
+# Starts an Xvfb on the first free display from $1 to $2, exports DISPLAY and sets xvfb_pid
+# (the caller ends it). Returns 1 when no display could be had.
+wine_env_xvfb() {
+  local n
+  xvfb_pid=
+  for n in $(seq "$1" "$2"); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do
+      [ -S "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -S "/tmp/.X11-unix/X$n" ] && kill -0 "$xvfb_pid" 2>/dev/null; then
+      export DISPLAY=":$n"
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+  done
+  return 1
+}
