@@ -132,6 +132,7 @@ struct Sample {
   // number of volumes or packs it went through.
   unsigned long long peakWorkingSet = 0;
   unsigned volumes = 0;
+  unsigned long long startWorkingSet = 0;
 };
 
 // Runs argv as a child; its stdout goes to outputFile (or /dev/null), and a first line holding
@@ -178,7 +179,8 @@ Sample RunChild(const std::vector<std::string>& argv, const std::string& outputF
     std::exit(1);
   }
   if (captureInner) {
-    std::sscanf(reported.c_str(), "%lf %llu %u", &s.innerSeconds, &s.peakWorkingSet, &s.volumes);
+    std::sscanf(reported.c_str(), "%lf %llu %u %llu", &s.innerSeconds, &s.peakWorkingSet,
+                &s.volumes, &s.startWorkingSet);
   }
   return s;
 }
@@ -335,9 +337,11 @@ std::string WinePath(const fs::path& path) {
 }
 
 std::string WineFigure(const Sample& s, uint64_t bytes) {
-  char text[128];
-  std::snprintf(text, sizeof text, "%8.3f s %8.1f MB/s %7.1f MiB peak working set", s.innerSeconds,
-                static_cast<double>(bytes) / s.innerSeconds / 1e6, s.peakWorkingSet / 1048576.0);
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "%8.3f s %8.1f MB/s %7.1f MiB peak working set (%.1f MiB before)", s.innerSeconds,
+                static_cast<double>(bytes) / s.innerSeconds / 1e6, s.peakWorkingSet / 1048576.0,
+                s.startWorkingSet / 1048576.0);
   return text;
 }
 

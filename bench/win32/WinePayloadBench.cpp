@@ -5,7 +5,9 @@
 //   setup_bench_win32 expand MEDIUM TEMP INSTALL  ExpandPack of the packs in TEMP into INSTALL
 //
 // Paths are Windows paths; TEMP ends with a backslash and becomes the temporary path. Prints
-// one line: the seconds of the operation, the peak working set in bytes, the number of volumes.
+// one line: the seconds of the operation, the peak working set in bytes, the number of volumes,
+// and the working set before the operation began (what the process and Wine's libraries hold
+// by themselves).
 #include "platform/win32/WinApi.h"
 // After windows.h, which it needs.
 #include <psapi.h>
@@ -46,17 +48,21 @@ double Now() {
   return static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The process's own peak, as the system accounts it; the Wine process tree around it is not
-// counted.
-unsigned long long PeakWorkingSet() {
+// The process's own figures, as the system accounts them; the Wine process tree around it is
+// not counted.
+PROCESS_MEMORY_COUNTERS Memory() {
   PROCESS_MEMORY_COUNTERS counters = {};
   counters.cb = sizeof counters;
-  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PeakWorkingSetSize;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters;
 }
 
+unsigned long long startWorkingSet = 0;
+
 int Report(double seconds, size_t volumes) {
-  std::printf("%.6f %llu %u\n", seconds, PeakWorkingSet(), static_cast<unsigned>(volumes));
+  std::printf("%.6f %llu %u %llu\n", seconds,
+              static_cast<unsigned long long>(Memory().PeakWorkingSetSize),
+              static_cast<unsigned>(volumes), startWorkingSet);
   return 0;
 }
 
@@ -69,6 +75,7 @@ int Run(const std::string& mode, const std::string& medium, const std::string& t
   State().iniPath = medium + "\\Setup.ini";
   CQuietProgress progress;
   CPayloadVolumes volumes(State(), progress);
+  startWorkingSet = Memory().WorkingSetSize;
   if (mode == "unpack") {
     const double start = Now();
     volumes.MeasureVolumes();
