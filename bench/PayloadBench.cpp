@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "HostPlatform.h"
+#include "QuietSinks.h"
 #include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
@@ -201,20 +202,8 @@ Sample Best(std::vector<Sample> samples) {
 
 // ---- the children that run the setup's code --------------------------------------------
 
-class CQuietProgress : public IUnpackProgress {
- public:
-  void SetProgressPos(int) override {}
-  void SetStatusText(const std::string&) override {}
-};
-
-class CQuietOutput : public IPackOutput {
- public:
-  void SetStepText(const std::string&) override {}
-  void SetFileText(const std::string&) override {}
-  void SetProgress(int) override {}
-  void RunPostInstall() override { ++posts; }
-  int posts = 0;
-};
+using ::bench::CQuietOutput;
+using ::bench::CQuietProgress;
 
 std::unique_ptr<emulated::CEmulatedMachine> OpenMachine(const std::string& folder) {
   std::string error;

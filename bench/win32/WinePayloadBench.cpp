@@ -8,6 +8,7 @@
 // one line: the seconds of the operation, the peak working set in bytes, the number of volumes,
 // and the working set before the operation began (what the process and Wine's libraries hold
 // by themselves).
+#include "../QuietSinks.h"
 #include "platform/win32/WinApi.h"
 // After windows.h, which it needs.
 #include <psapi.h>
@@ -26,20 +27,8 @@ using namespace setup;
 
 namespace {
 
-class CQuietProgress : public IUnpackProgress {
- public:
-  void SetProgressPos(int) override {}
-  void SetStatusText(const std::string&) override {}
-};
-
-class CQuietOutput : public IPackOutput {
- public:
-  void SetStepText(const std::string&) override {}
-  void SetFileText(const std::string&) override {}
-  void SetProgress(int) override {}
-  void RunPostInstall() override { ++posts; }
-  int posts = 0;
-};
+using ::bench::CQuietOutput;
+using ::bench::CQuietProgress;
 
 double Now() {
   LARGE_INTEGER count, frequency;
