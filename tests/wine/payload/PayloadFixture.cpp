@@ -56,29 +56,6 @@ std::string BinaryData(size_t size, unsigned seed) {
   return data;
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<cannot open " + path + ">";
-  std::string content;
-  char buffer[16384];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    content.append(buffer, got);
-  }
-  CloseHandle(file);
-  return content;
-}
-
-void WriteWholeFile(const std::string& path, const std::string& content) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << path << " error " << GetLastError();
-  DWORD put = 0;
-  EXPECT_TRUE(WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &put, nullptr));
-  EXPECT_EQ(put, content.size());
-  CloseHandle(file);
-}
-
 bool EntryExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -122,20 +99,6 @@ void CPackRecorder::RunPostInstall() {
   events.push_back("post");
   packsPresentAtPost.clear();
   for (const std::string& pack : watchedPacks) packsPresentAtPost.push_back(EntryExists(pack));
-}
-
-void RemoveTree(const std::string& path) {
-  for (const std::string& name : FolderEntries(path)) {
-    const std::string child = path + "\\" + name;
-    const DWORD attributes = GetFileAttributesA(child.c_str());
-    SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-      RemoveTree(child);
-    } else {
-      DeleteFileA(child.c_str());
-    }
-  }
-  RemoveDirectoryA(path.c_str());
 }
 
 void CPayloadWineTest::SetUp() {

@@ -14,6 +14,7 @@
 #include "payload/ExpandPack.h"
 #include "platform/Platform.h"
 #include "platform/win32/WinApi.h"
+#include "wine/common/ScratchFolder.h"
 
 namespace setup::test {
 
@@ -30,8 +31,6 @@ std::string PackBytes(const std::vector<PackRecord>& records);
 // Bytes that differ by seed, with every byte value, so that a swapped or shifted copy shows.
 std::string BinaryData(size_t size, unsigned seed);
 
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& content);
 bool EntryExists(const std::string& path);
 // Names in a folder (no "." and ".."), sorted.
 std::vector<std::string> FolderEntries(const std::string& folder);
@@ -72,7 +71,5 @@ class CPayloadWineTest : public ::testing::Test {
   std::string savedTmp, savedTemp;
   bool hadTmp = false, hadTemp = false;
 };
-
-void RemoveTree(const std::string& path);
 
 }  // namespace setup::test

@@ -2,7 +2,7 @@
 // system one, and loads that name with and without the restriction of the search path.
 #include <gtest/gtest.h>
 
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 
 namespace setup::test {
 namespace {

@@ -1,7 +1,7 @@
 // The Win32 file system service against the real API: every check looks at the file itself.
 #include <gtest/gtest.h>
 
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 #include "platform/WinConstants.h"
 #include "platform/win32/Win32Platform.h"
 

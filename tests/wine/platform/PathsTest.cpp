@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 #include "platform/WinConstants.h"
 #include "platform/win32/Win32Platform.h"
 

@@ -2,7 +2,7 @@
 // current user.
 #include <gtest/gtest.h>
 
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 #include "platform/WinConstants.h"
 #include "platform/win32/Win32Platform.h"
 

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 #include "platform/WinConstants.h"
 #include "platform/win32/Win32Platform.h"
 

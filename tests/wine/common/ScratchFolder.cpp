@@ -1,4 +1,4 @@
-#include "ScratchFolder.h"
+#include "wine/common/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
