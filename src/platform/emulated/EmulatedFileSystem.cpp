@@ -194,6 +194,11 @@ uint32_t CEmulatedFileSystem::LastError() const {
 }
 
 uint32_t CEmulatedFileSystem::Resolve(const std::string& text, ResolvedPath* result) {
+  return ResolveEntry(text, false, result);
+}
+
+uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyNew,
+                                           ResolvedPath* result) {
   ResolvedPath entry;
   {
     std::lock_guard<std::mutex> lock(currentMutex);
@@ -229,8 +234,11 @@ uint32_t CEmulatedFileSystem::Resolve(const std::string& text, ResolvedPath* res
       AddKnownFolder(parentFolded, KnownFolder{key, host});
     std::string actual;
     struct stat info;
-    const bool found =
-        entry.kind == ResolvedPath::Folder && names.Find(host, parts[i], &actual, &info);
+    // A name about to be created is first looked for in its folder's listing, which costs
+    // no lookup of the name on the host when it is indeed new.
+    const bool found = entry.kind == ResolvedPath::Folder &&
+                       !(last && likelyNew && names.IsAbsent(host, parts[i])) &&
+                       names.Find(host, parts[i], &actual, &info);
     if (!found) {
       // Below a missing or non-folder component every name stays as given.
       if (entry.kind != ResolvedPath::Folder || !last) entry.parentExists = false;
@@ -310,13 +318,18 @@ uint32_t CEmulatedFileSystem::CheckReplaceable(const ResolvedPath& target) {
 
 std::unique_ptr<IFile> CEmulatedFileSystem::Open(const std::string& path, FileAccess access,
                                                  uint32_t* error) {
+  return OpenEntry(path, access, access == FileAccess::Write, error);
+}
+
+std::unique_ptr<IFile> CEmulatedFileSystem::OpenEntry(const std::string& path, FileAccess access,
+                                                      bool likelyNew, uint32_t* error) {
   auto fail = [&](uint32_t code) -> std::unique_ptr<IFile> {
     lastError = code;
     if (error != nullptr) *error = code;
     return nullptr;
   };
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = ResolveEntry(path, likelyNew, &entry);
   if (code != win::kErrorSuccess) return fail(code);
   if (!entry.parentExists) return fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Folder) return fail(win::kErrorAccessDenied);
@@ -339,7 +352,9 @@ std::unique_ptr<IFile> CEmulatedFileSystem::Open(const std::string& path, FileAc
       flags |= O_RDONLY;
       break;
     case FileAccess::Write:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      // A name found missing by the listing alone must not be an existing file after all.
+      flags |= O_WRONLY | O_CREAT |
+               (likelyNew && entry.kind == ResolvedPath::Missing ? O_EXCL : O_TRUNC);
       break;
     case FileAccess::ReadWrite:
       flags |= O_RDWR;
@@ -347,9 +362,11 @@ std::unique_ptr<IFile> CEmulatedFileSystem::Open(const std::string& path, FileAc
   }
   const int fd = ::open(entry.host.c_str(), flags, 0666);
   if (fd < 0) {
-    const uint32_t hostError = ErrorOf(errno);
+    const int hostErrno = errno;
     store->Close(entry.key, write);
-    return fail(hostError);
+    // Made on the host since the folder was listed: look it up by name.
+    if (hostErrno == EEXIST && (flags & O_EXCL)) return OpenEntry(path, access, false, error);
+    return fail(ErrorOf(hostErrno));
   }
   if (access == FileAccess::Write) {
     const FileTime now = store->Now();

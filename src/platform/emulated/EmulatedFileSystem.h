@@ -78,6 +78,10 @@ class CEmulatedFileSystem : public IFileSystem {
 
  private:
   bool Fail(uint32_t error);
+  // likelyNew: the path names an entry about to be created, most often a new one.
+  uint32_t ResolveEntry(const std::string& path, bool likelyNew, ResolvedPath* result);
+  std::unique_ptr<IFile> OpenEntry(const std::string& path, FileAccess access, bool likelyNew,
+                                   uint32_t* error);
   // The target of a write that replaces a file: missing (in an existing folder) or a file
   // that may be overwritten.
   uint32_t CheckReplaceable(const ResolvedPath& target);

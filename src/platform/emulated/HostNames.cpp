@@ -62,6 +62,16 @@ bool CHostNames::Find(const std::string& dir, const std::string& name, std::stri
   return true;
 }
 
+bool CHostNames::IsAbsent(const std::string& dir, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Listing& listing = listings[dir];
+  if (!Refresh(dir, &listing)) {
+    listings.erase(dir);
+    return false;
+  }
+  return listing.names.count(FoldCase(name)) == 0;
+}
+
 void CHostNames::Added(const std::string& dir, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex);
   const auto it = listings.find(dir);

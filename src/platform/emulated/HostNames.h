@@ -18,6 +18,9 @@ class CHostNames {
   // and *info its status.
   bool Find(const std::string& dir, const std::string& name, std::string* actual,
             struct stat* info);
+  // Whether dir holds no entry of that name in any case, by its listing alone (made afresh when
+  // the folder changed): a name about to be created costs no lookup of its own.
+  bool IsAbsent(const std::string& dir, const std::string& name);
   // The machine itself added or removed an entry of dir: keep the listing current.
   void Added(const std::string& dir, const std::string& name);
   void Removed(const std::string& dir, const std::string& name);

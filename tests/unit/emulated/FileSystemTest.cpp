@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -31,6 +32,32 @@ TEST_F(FileSystemTest, FindsHostEntriesInAnyCase) {
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(WriteFile("C:\\Many\\File" + std::to_string(i), ""));
   EXPECT_TRUE(machine->Files().Exists("C:\\MANY\\FILE123"));
   EXPECT_FALSE(machine->Files().Exists("C:\\MANY\\FILE200"));
+}
+
+TEST_F(FileSystemTest, ReplacesFilesPutOnTheHostAfterTheFolderWasListed) {
+  ASSERT_TRUE(machine->Files().CreateDirectory("C:\\Out"));
+  ASSERT_TRUE(WriteFile("C:\\Out\\first.txt", "1")) << "lists the folder";
+  WriteHost(HostC("Out/Second.TXT"), "host");
+  ASSERT_TRUE(WriteFile("C:\\Out\\second.txt", "machine"));
+  EXPECT_EQ(ReadHost(HostC("Out/Second.TXT")), "machine");
+  EXPECT_FALSE(std::filesystem::exists(HostC("Out/second.txt"))) << "no second spelling";
+
+  // A file the listing cannot know of: the folder's time is put back after it was made.
+  struct stat folder;
+  ASSERT_EQ(::stat(HostC("Out").c_str(), &folder), 0);
+  WriteHost(HostC("Out/third.txt"), "host");
+  const struct timespec times[2] = {folder.st_atim, folder.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, HostC("Out").c_str(), times, 0), 0);
+  struct stat hostFile;
+  ASSERT_EQ(::stat(HostC("Out/third.txt").c_str(), &hostFile), 0);
+  ASSERT_TRUE(WriteFile("C:\\Out\\third.txt", "machine"));
+  EXPECT_EQ(ReadHost(HostC("Out/third.txt")), "machine");
+  FileTimes stamped;
+  ASSERT_TRUE(machine->Files().GetTimes("C:\\Out\\third.txt", &stamped));
+  const FileTime hostTime =
+      (static_cast<FileTime>(hostFile.st_mtim.tv_sec) + 11644473600ull) * 10000000 +
+      static_cast<FileTime>(hostFile.st_mtim.tv_nsec) / 100;
+  EXPECT_EQ(stamped.creation, hostTime) << "replaced, keeping the host file's time, not made anew";
 }
 
 TEST_F(FileSystemTest, ResolvesRelativePathsAgainstPerDriveCurrentFolders) {
