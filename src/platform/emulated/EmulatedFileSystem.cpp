@@ -234,10 +234,9 @@ uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyN
       AddKnownFolder(parentFolded, KnownFolder{key, host});
     std::string actual;
     struct stat info;
-    // A name about to be created is first looked for in its folder's listing, which costs
-    // no lookup of the name on the host when it is indeed new.
-    const bool found = entry.kind == ResolvedPath::Folder &&
-                       !(last && likelyNew && names.IsAbsent(host, parts[i])) &&
+    // A name about to be created is not looked up here; the creation finds out whether it is
+    // new, which it most often is, without a lookup of its own.
+    const bool found = entry.kind == ResolvedPath::Folder && !(last && likelyNew) &&
                        names.Find(host, parts[i], &actual, &info);
     if (!found) {
       // Below a missing or non-folder component every name stays as given.
@@ -352,25 +351,29 @@ std::unique_ptr<IFile> CEmulatedFileSystem::OpenEntry(const std::string& path, F
       flags |= O_RDONLY;
       break;
     case FileAccess::Write:
-      // A name found missing by the listing alone must not be an existing file after all.
-      flags |= O_WRONLY | O_CREAT |
-               (likelyNew && entry.kind == ResolvedPath::Missing ? O_EXCL : O_TRUNC);
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
     case FileAccess::ReadWrite:
       flags |= O_RDWR;
       break;
   }
-  const int fd = ::open(entry.host.c_str(), flags, 0666);
+  // The name was not looked up: the folder's listing tells whether it is new.
+  const bool created = likelyNew && entry.kind == ResolvedPath::Missing;
+  bool lookUp = false;
+  const int fd = created
+                     ? names.CreateFile(entry.hostParent, entry.name, O_WRONLY | O_CLOEXEC, &lookUp)
+                     : ::open(entry.host.c_str(), flags, 0666);
   if (fd < 0) {
     const int hostErrno = errno;
     store->Close(entry.key, write);
-    // Made on the host since the folder was listed: look it up by name.
-    if (hostErrno == EEXIST && (flags & O_EXCL)) return OpenEntry(path, access, false, error);
+    if (lookUp) return OpenEntry(path, access, false, error);
     return fail(ErrorOf(hostErrno));
   }
   if (access == FileAccess::Write) {
     const FileTime now = store->Now();
-    if (entry.kind == ResolvedPath::Missing) {
+    if (created) {
+      store->Put(entry.key, FileRecord{win::kFileAttributeArchive, {now, now, now}});
+    } else if (entry.kind == ResolvedPath::Missing) {
       NoteCreated(entry, FileRecord{win::kFileAttributeArchive, {now, now, now}});
     } else {
       // An overwritten file keeps its creation time and its other attributes.

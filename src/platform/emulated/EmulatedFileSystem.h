@@ -78,7 +78,8 @@ class CEmulatedFileSystem : public IFileSystem {
 
  private:
   bool Fail(uint32_t error);
-  // likelyNew: the path names an entry about to be created, most often a new one.
+  // likelyNew: the path names a file about to be created, most often a new one; its last
+  // component is then not looked up, and is Missing whether it exists or not.
   uint32_t ResolveEntry(const std::string& path, bool likelyNew, ResolvedPath* result);
   std::unique_ptr<IFile> OpenEntry(const std::string& path, FileAccess access, bool likelyNew,
                                    uint32_t* error);

@@ -14,13 +14,21 @@ namespace setup::emulated {
 
 class CHostNames {
  public:
+  CHostNames() = default;
+  CHostNames(const CHostNames&) = delete;
+  CHostNames& operator=(const CHostNames&) = delete;
+  ~CHostNames();
+
   // Finds name in the host folder dir; on success *actual is the name as the host spells it
   // and *info its status.
   bool Find(const std::string& dir, const std::string& name, std::string* actual,
             struct stat* info);
-  // Whether dir holds no entry of that name in any case, by its listing alone (made afresh when
-  // the folder changed): a name about to be created costs no lookup of its own.
-  bool IsAbsent(const std::string& dir, const std::string& name);
+  // Creates the file name in dir (open flags besides O_CREAT | O_EXCL) when the folder's
+  // listing, made afresh when the folder changed, holds that name in no case: a new name costs
+  // no lookup of its own. Returns the descriptor, which the listing then holds; -1 with
+  // *lookUp set when the name exists or the folder cannot be listed (look the name up as
+  // usual), -1 with errno otherwise.
+  int CreateFile(const std::string& dir, const std::string& name, int flags, bool* lookUp);
   // The machine itself added or removed an entry of dir: keep the listing current.
   void Added(const std::string& dir, const std::string& name);
   void Removed(const std::string& dir, const std::string& name);
@@ -31,11 +39,20 @@ class CHostNames {
     std::unordered_map<std::string, std::string> names;  // folded name to host name
   };
 
-  bool Refresh(const std::string& dir, Listing* listing);
+  // info: the folder's status, when the caller has it.
+  bool Refresh(const std::string& dir, Listing* listing, struct stat* info = nullptr);
   void Restamp(const std::string& dir, Listing* listing);
+  // A descriptor of dir, which is the folder of that status: files are made in it and it is
+  // stat'ed without a walk of the whole host path each time.
+  int FolderHandle(const std::string& dir, const struct stat& info);
 
   std::mutex mutex;
   std::unordered_map<std::string, Listing> listings;
+  // The folder files were last made in; one is enough for files made folder by folder.
+  int folderFd = -1;
+  std::string folderDir;
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
 };
 
 }  // namespace setup::emulated

@@ -60,6 +60,17 @@ TEST_F(FileSystemTest, ReplacesFilesPutOnTheHostAfterTheFolderWasListed) {
   EXPECT_EQ(stamped.creation, hostTime) << "replaced, keeping the host file's time, not made anew";
 }
 
+TEST_F(FileSystemTest, MakesFilesInTheFolderThePathNamesNow) {
+  ASSERT_TRUE(machine->Files().CreateDirectory("C:\\Out"));
+  ASSERT_TRUE(WriteFile("C:\\Out\\a.txt", "a"));
+  // Replaced on the host between two files.
+  std::filesystem::rename(HostC("Out"), HostC("Old"));
+  std::filesystem::create_directory(HostC("Out"));
+  ASSERT_TRUE(WriteFile("C:\\Out\\b.txt", "b"));
+  EXPECT_EQ(ReadHost(HostC("Out/b.txt")), "b");
+  EXPECT_FALSE(std::filesystem::exists(HostC("Old/b.txt")));
+}
+
 TEST_F(FileSystemTest, ResolvesRelativePathsAgainstPerDriveCurrentFolders) {
   IPaths& paths = machine->Paths();
   EXPECT_EQ(paths.CurrentDirectory(), "D:\\") << "starts in the setup's folder";
