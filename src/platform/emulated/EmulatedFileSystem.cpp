@@ -217,7 +217,10 @@ uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyN
   KnownFolder known;
   if (parts.size() >= 2) {
     parentFolded = FoldCase(key);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) parentFolded += "\\" + FoldCase(parts[i]);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      parentFolded += '\\';
+      for (const char c : parts[i]) parentFolded += FoldCase(c);
+    }
     if (FindKnownFolder(parentFolded, &known)) {
       host = known.host;
       key = known.key;
@@ -246,8 +249,10 @@ uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyN
     }
     entry.hostParent = host;
     entry.name = actual;
-    host += "/" + actual;
-    key += "\\" + actual;
+    host += '/';
+    host += actual;
+    key += '\\';
+    key += actual;
     if (found) {
       entry.kind = S_ISDIR(info.st_mode) ? ResolvedPath::Folder : ResolvedPath::File;
       entry.info = info;
