@@ -17,6 +17,15 @@
 
 namespace setup::headless {
 
+// The system's MulDiv: value * numerator / denominator, rounded with halves away from zero
+// (dialog units to pixels, points to pixels).
+inline int MulDiv(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                       : (product - half) / denominator);
+}
+
 inline WindowHandle ToHandle(uintptr_t value) {
   return reinterpret_cast<WindowHandle>(value);
 }

@@ -13,14 +13,6 @@ using Impl = CHeadlessWindowSystem::Impl;
 
 namespace {
 
-// MulDiv: rounded, halves away from zero.
-int MulDiv(int value, int numerator, int denominator) {
-  const long long product = static_cast<long long>(value) * numerator;
-  const long long half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator
-                                       : (product - half) / denominator);
-}
-
 std::string Narrow(std::u16string_view text) {
   return res::Utf16ToUtf8(text);
 }
