@@ -234,6 +234,21 @@ int UnpackChild(const std::string& folder) {
   return 0;
 }
 
+// Expands each pack into its target on the current platform and prints the seconds it took;
+// fails when the payload was not consumed to its end.
+int TimeExpansion(const std::vector<std::string>& packs, const std::vector<std::string>& targets) {
+  CQuietOutput output;
+  auto start = Clock::now();
+  for (size_t i = 0; i < packs.size(); ++i) ExpandPack(packs[i], targets[i], output);
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (output.posts != 1) {
+    std::cerr << "the expansion did not reach the payload's size\n";
+    return 1;
+  }
+  std::printf("%.6f\n", seconds);
+  return 0;
+}
+
 int ExpandChild(const std::string& folder) {
   auto machine = OpenMachine(folder);
   CQuietProgress progress;
@@ -250,18 +265,9 @@ int ExpandChild(const std::string& folder) {
     if (!Os().Files().Exists(target)) Os().Files().CreateDirectory(target);
     State().packTargets.push_back(target);
   }
-  CQuietOutput output;
-  auto start = Clock::now();
-  for (size_t i = 0; i < State().packNames.size(); ++i) {
-    ExpandPack(State().tempDir + State().packNames[i], State().packTargets[i], output);
-  }
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (output.posts != 1) {
-    std::cerr << "the expansion did not reach the payload's size\n";
-    return 1;
-  }
-  std::printf("%.6f\n", seconds);
-  return 0;
+  std::vector<std::string> packs;
+  for (const std::string& name : State().packNames) packs.push_back(State().tempDir + name);
+  return TimeExpansion(packs, State().packTargets);
 }
 
 // The same expansion with the host's files straight underneath: the packs the emulated machine
@@ -290,16 +296,7 @@ int ExpandHostChild(const std::string& folder, const std::string& hostRoot) {
   }
   auto host = bench::CreateHostPlatform();
   SetOs(host.get());
-  CQuietOutput output;
-  auto start = Clock::now();
-  for (size_t i = 0; i < packs.size(); ++i) ExpandPack(packs[i], targets[i], output);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (output.posts != 1) {
-    std::cerr << "the expansion did not reach the payload's size\n";
-    return 1;
-  }
-  std::printf("%.6f\n", seconds);
-  return 0;
+  return TimeExpansion(packs, targets);
 }
 
 // ---- the driver -------------------------------------------------------------------------
