@@ -26,11 +26,11 @@
 
 #include "HostPlatform.h"
 #include "QuietSinks.h"
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
 #include "platform/Platform.h"
 #include "platform/emulated/EmulatedMachine.h"
+#include "setup/SetupState.h"
 
 namespace fs = std::filesystem;
 using namespace setup;

@@ -17,11 +17,11 @@
 #include <memory>
 #include <string>
 
-#include "app/SetupIni.h"
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
 #include "platform/win32/Win32Platform.h"
+#include "setup/SetupIni.h"
+#include "setup/SetupState.h"
 
 using namespace setup;
 

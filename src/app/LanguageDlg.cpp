@@ -1,8 +1,8 @@
 #include "app/LanguageDlg.h"
 
-#include "app/SetupIni.h"
-#include "app/SetupState.h"
 #include "resource.h"
+#include "setup/SetupIni.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 

@@ -3,19 +3,21 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "app/SetupIni.h"
-#include "app/SetupState.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
+#include "resource.h"
+#include "setup/SetupIni.h"
+#include "setup/SetupState.h"
+#include "wizard/WizardSheet.h"
 
 namespace setup {
 
 std::vector<int> WizardPageList(bool oemMode, uint32_t platformId, int32_t programmerType) {
-  std::vector<int> pages = {kPageWelcome};
-  if (!oemMode) pages.push_back(kPageLicense);
-  pages.insert(pages.end(), {kPageDestination, kPageTasks, kPageReady, kPageInstalling});
+  std::vector<int> pages = {IDD_WELCOME};
+  if (!oemMode) pages.push_back(IDD_LICENSE);
+  pages.insert(pages.end(), {IDD_DESTINATION, IDD_TASKS, IDD_READY, IDD_INSTALLING});
   const bool launchPage = platformId == win::kVerPlatformWin32Nt && programmerType != 0;
-  pages.push_back(launchPage ? kPageFinish : kPageRestart);
+  pages.push_back(launchPage ? IDD_FINISH : IDD_RESTART);
   return pages;
 }
 
@@ -30,7 +32,7 @@ bool CSetupApp::InitInstance() {
   const SetupState& state = State();
   const int result =
       ui.RunWizard(WizardPageList(state.oemMode, state.platformId, state.programmerType));
-  if (result == kWizardFinished) PerformFinishActions();
+  if (result == CWizardSheet::kResultFinished) PerformFinishActions();
   return false;
 }
 

@@ -7,22 +7,7 @@
 
 namespace setup {
 
-// Modal result of the wizard frame when the user finished it (the Next button's id).
-constexpr int kWizardFinished = 12324;
-
-// Dialog template ids of the wizard pages.
-enum PageId : int {
-  kPageFinish = 130,
-  kPageWelcome = 135,
-  kPageLicense = 136,
-  kPageDestination = 137,
-  kPageTasks = 139,
-  kPageReady = 140,
-  kPageInstalling = 141,
-  kPageRestart = 146,
-};
-
-// The pages of the wizard in order, by the run's facts.
+// The pages of the wizard in order, by the run's facts: their template ids (IDD_...).
 std::vector<int> WizardPageList(bool oemMode, uint32_t platformId, int32_t programmerType);
 
 // What the start-up needs of the windowing layer: the three modal runs and a message box.

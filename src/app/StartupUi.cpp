@@ -34,7 +34,7 @@ void CStartupUi::SetPageFactory(int pageId, PageFactory factory) {
 }
 
 bool CStartupUi::IsKeptPage(int pageId) {
-  return pageId == kPageDestination || pageId == kPageReady;
+  return pageId == IDD_DESTINATION || pageId == IDD_READY;
 }
 
 std::unique_ptr<CWizardPage> CStartupUi::MakePage(int pageId) {

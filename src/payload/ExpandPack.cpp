@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/SetupState.h"
 #include "payload/PackFormat.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 namespace {

@@ -1,6 +1,6 @@
 #include "payload/IniReference.h"
 
-#include "app/SetupIni.h"
+#include "setup/SetupIni.h"
 
 namespace setup {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/SetupIni.h"
 #include "payload/PackFormat.h"
 #include "payload/ZipReader.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
+#include "setup/SetupIni.h"
 
 namespace setup {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "framework/Exceptions.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 

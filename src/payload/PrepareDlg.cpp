@@ -1,8 +1,8 @@
 #include "payload/PrepareDlg.h"
 
-#include "app/SetupState.h"
 #include "platform/WinUiConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 

@@ -1,6 +1,5 @@
 #include "wizard/HeaderPage.h"
 
-#include "app/SetupApp.h"
 #include "resource.h"
 
 namespace setup {
@@ -18,19 +17,19 @@ bool CHeaderPage::BandOf(int templateId, Band* band) {
     int templateId;
     Band band;
   } kBands[] = {
-      {kPageLicense,
+      {IDD_LICENSE,
        {IDC_LICENSE_HEADER, "License Agreement",
         "Please review the following License terms carefully."}},
-      {kPageDestination,
+      {IDD_DESTINATION,
        {IDC_DESTINATION_HEADER, "Select Destination Location",
         "Where should the software be installed?"}},
-      {kPageTasks,
+      {IDD_TASKS,
        {IDC_TASKS_HEADER, "Select Additional tasks",
         "Which additional tasks should be performed?"}},
-      {kPageReady,
+      {IDD_READY,
        {IDC_READY_HEADER, "Ready to Install the Program",
         "the Wizard is ready to begin installation."}},
-      {kPageInstalling,
+      {IDD_INSTALLING,
        {IDC_INSTALLING_HEADER, "Setup is installing",
         "Please wait while Setup installs.This may take several minutes."}},
   };

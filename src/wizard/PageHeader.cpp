@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/SetupState.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/SetupIni.h"
-#include "app/SetupState.h"
 #include "framework/WindowSystem.h"
 #include "platform/WinConstants.h"
+#include "setup/SetupIni.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 

@@ -12,8 +12,8 @@
 
 #include "HostFiles.h"
 #include "IniDocument.h"
-#include "app/SetupIni.h"
 #include "payload/PackFormat.h"
+#include "setup/SetupIni.h"
 
 namespace mkmedium {
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 
 #include "HostFiles.h"
 #include "IniDocument.h"
-#include "app/SetupIni.h"
 #include "payload/PayloadVolumes.h"
+#include "setup/SetupIni.h"
 
 namespace mkmedium {
 namespace fs = std::filesystem;

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "MachineFixture.h"
+#include "unit/common/MachineFixture.h"
 #include "app/SetupApp.h"
-#include "app/SetupState.h"
 #include "platform/WinConstants.h"
+#include "setup/SetupState.h"
+#include "wizard/WizardSheet.h"
 
 namespace setup::testing {
 namespace {
@@ -16,7 +17,7 @@ class RecordingUi final : public IStartupUi {
   void InitFramework() override {}
   int RunLanguageDialog() override { return win::kIdOk; }
   int RunPrepareDialog() override { return win::kIdOk; }
-  int RunWizard(const std::vector<int>&) override { return kWizardFinished; }
+  int RunWizard(const std::vector<int>&) override { return CWizardSheet::kResultFinished; }
   int MessageBox(const std::string& text, uint32_t style) override {
     messages.push_back(text + "|" + std::to_string(style));
     return win::kIdOk;

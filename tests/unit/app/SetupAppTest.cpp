@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "MachineFixture.h"
+#include "unit/common/MachineFixture.h"
 #include "app/SetupApp.h"
-#include "app/SetupState.h"
 #include "platform/WinConstants.h"
+#include "setup/SetupState.h"
+#include "wizard/WizardSheet.h"
 
 namespace setup::testing {
 namespace {
@@ -16,7 +17,7 @@ class ScriptedUi final : public IStartupUi {
  public:
   int languageResult = win::kIdOk;
   int prepareResult = win::kIdOk;
-  int wizardResult = kWizardFinished;
+  int wizardResult = CWizardSheet::kResultFinished;
   std::vector<std::string> calls;
   std::vector<int> pages;
   std::vector<std::string> messages;
@@ -170,11 +171,11 @@ TEST_F(StartupTest, RunStopsAtEachCancel) {
   };
   const std::vector<std::string> all = {"init", "language", "prepare", "wizard"};
   const Case cases[] = {
-      {2, 1, kWizardFinished, {"init", "language"}, false},
-      {1, 2, kWizardFinished, {"init", "language", "prepare"}, false},
+      {2, 1, CWizardSheet::kResultFinished, {"init", "language"}, false},
+      {1, 2, CWizardSheet::kResultFinished, {"init", "language", "prepare"}, false},
       {1, 1, 2, all, false},
       {1, 1, 1, all, false},
-      {1, 1, kWizardFinished, all, true},
+      {1, 1, CWizardSheet::kResultFinished, all, true},
   };
   for (const Case& c : cases) {
     MakeMachine(emulated::MachineFacts());

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PackFormat.h"
 #include "platform/emulated/EmulatedMachine.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 namespace {

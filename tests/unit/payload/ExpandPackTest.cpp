@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PackFormat.h"
+#include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 
 namespace setup {

@@ -12,11 +12,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/IniReference.h"
 #include "payload/PackFormat.h"
 #include "payload/PayloadVolumes.h"
+#include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 #include "unit/payload/ZipBuilder.h"
 

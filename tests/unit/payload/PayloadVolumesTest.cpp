@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "framework/Exceptions.h"
 #include "payload/PayloadVolumes.h"
+#include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 #include "unit/payload/ZipBuilder.h"
 

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
-#include "app/SetupApp.h"
-#include "app/SetupState.h"
+#include "unit/common/WizardFixture.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 #include "wizard/HeaderPage.h"
 #include "wizard/PageHeader.h"
 #include "wizard/SetupMainDlg.h"
@@ -26,7 +25,7 @@ using headless::DrawRecord;
 // The licence page's header with a title of the test's choosing.
 class CLongTitlePage final : public CHeaderPage {
  public:
-  explicit CLongTitlePage(std::string title) : CHeaderPage(kPageLicense), title(std::move(title)) {}
+  explicit CLongTitlePage(std::string title) : CHeaderPage(IDD_LICENSE), title(std::move(title)) {}
 
   DECLARE_MESSAGE_TABLE()
 
@@ -62,7 +61,7 @@ class PageHeaderTest : public WizardTest {
 
   // Shows the header page, lets check() look at one fresh paint of it, then cancels.
   void PaintAndCheck(std::function<void(const std::vector<DrawRecord>&)> check,
-                     std::string title = "", int templateId = kPageLicense) {
+                     std::string title = "", int templateId = IDD_LICENSE) {
     frame.reset();
     if (title.empty()) {
       page = std::make_unique<CHeaderPage>(templateId);
@@ -120,11 +119,11 @@ TEST_F(PageHeaderTest, EveryHeaderPageShowsItsOwnTitles) {
     const char* title;
     const char* subtitle;
   } cases[] = {
-      {kPageLicense, "License Agreement", "Please review the following License terms carefully."},
-      {kPageDestination, "Select Destination Location", "Where should the software be installed?"},
-      {kPageTasks, "Select Additional tasks", "Which additional tasks should be performed?"},
-      {kPageReady, "Ready to Install the Program", "the Wizard is ready to begin installation."},
-      {kPageInstalling, "Setup is installing",
+      {IDD_LICENSE, "License Agreement", "Please review the following License terms carefully."},
+      {IDD_DESTINATION, "Select Destination Location", "Where should the software be installed?"},
+      {IDD_TASKS, "Select Additional tasks", "Which additional tasks should be performed?"},
+      {IDD_READY, "Ready to Install the Program", "the Wizard is ready to begin installation."},
+      {IDD_INSTALLING, "Setup is installing",
        "Please wait while Setup installs.This may take several minutes."},
   };
   for (const auto& c : cases) {

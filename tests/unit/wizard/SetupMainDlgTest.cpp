@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
-#include "app/SetupApp.h"
-#include "app/SetupState.h"
+#include "unit/common/WizardFixture.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 #include "wizard/SetupMainDlg.h"
 
 namespace setup::testing {
@@ -28,9 +27,9 @@ class SetupMainDlgTest : public WizardTest {
 
   // Runs the frame with the welcome page; the steps end it.
   int Run() {
-    page = std::make_unique<CWizardPage>(kPageWelcome);
+    page = std::make_unique<CWizardPage>(IDD_WELCOME);
     frame = std::make_unique<CSetupMainDlg>();
-    frame->AddPage(*page, kPageWelcome);
+    frame->AddPage(*page, IDD_WELCOME);
     app->SetMainWnd(frame.get());
     const int result = static_cast<int>(frame->DoModal());
     app->SetMainWnd(nullptr);

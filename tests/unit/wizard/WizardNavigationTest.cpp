@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
+#include "unit/common/WizardFixture.h"
 #include "app/SetupApp.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
@@ -19,8 +19,8 @@ namespace {
 
 using headless::CHeadlessWindowSystem;
 
-const std::vector<int> kFullList = {kPageWelcome, kPageLicense,    kPageDestination, kPageTasks,
-                                    kPageReady,   kPageInstalling, kPageFinish};
+const std::vector<int> kFullList = {IDD_WELCOME, IDD_LICENSE,    IDD_DESTINATION, IDD_TASKS,
+                                    IDD_READY,   IDD_INSTALLING, IDD_FINISH};
 
 class NavigationTest : public WizardTest {
  protected:
@@ -164,7 +164,7 @@ TEST_F(NavigationTest, BackRestoresCaptionsAndButtons) {
 
   EXPECT_EQ(win::kIdCancel, Run(kFullList));
   // Each window was made once, however often its page was shown.
-  for (int id : {kPageWelcome, kPageLicense, kPageDestination}) {
+  for (int id : {IDD_WELCOME, IDD_LICENSE, IDD_DESTINATION}) {
     EXPECT_EQ(1, Count(std::to_string(id) + ":init")) << id;
     EXPECT_EQ(1, Count(std::to_string(id) + ":created")) << id;
   }
@@ -188,13 +188,13 @@ TEST_F(NavigationTest, OnePageOnlyHasNextDisabled) {
       "cancel shown enabled");
   Click(win::kIdCancel);
   user.Answer(win::kIdYes);
-  EXPECT_EQ(win::kIdCancel, Run({kPageWelcome}));
+  EXPECT_EQ(win::kIdCancel, Run({IDD_WELCOME}));
 }
 
 TEST_F(NavigationTest, PageIsPlacedAtThePlaceholder) {
   Do([this] {
     const CRect placeholder = Desktop().GetWindowRect(FrameControl(IDC_PAGE_PLACEHOLDER));
-    const CRect page = Desktop().GetWindowRect(Page(kPageWelcome).GetSafeHwnd());
+    const CRect page = Desktop().GetWindowRect(Page(IDD_WELCOME).GetSafeHwnd());
     EXPECT_EQ(placeholder.TopLeft(), page.TopLeft());
   });
   Click(win::kIdCancel);
@@ -231,7 +231,7 @@ TEST_F(NavigationTest, CancelAnsweredNoChangesNothing) {
 
 TEST_F(NavigationTest, PageRefusingCancelKeepsTheWizardRunning) {
   Click(IDB_WIZARD_NEXT);
-  Do([this] { Page(kPageWelcome).queryCancelResult = false; });
+  Do([this] { Page(IDD_WELCOME).queryCancelResult = false; });
   Click(win::kIdCancel);
   user.Answer(win::kIdYes);
   Expect(kLicense);
@@ -239,7 +239,7 @@ TEST_F(NavigationTest, PageRefusingCancelKeepsTheWizardRunning) {
     // The first page refused: the pages after it were not asked.
     EXPECT_TRUE(Logged("135:querycancel"));
     EXPECT_FALSE(Logged("136:querycancel"));
-    Page(kPageWelcome).queryCancelResult = true;
+    Page(IDD_WELCOME).queryCancelResult = true;
   });
   Click(win::kIdCancel);
   user.Answer(win::kIdYes);
@@ -249,7 +249,7 @@ TEST_F(NavigationTest, PageRefusingCancelKeepsTheWizardRunning) {
 TEST_F(NavigationTest, CancelOnCompletionFinishesWithoutAskingOrFinishingPages) {
   Do([this] {
     // Straight to the completion page.
-    Page(kPageWelcome).nextAnswer = kPageFinish;
+    Page(IDD_WELCOME).nextAnswer = IDD_FINISH;
   });
   Click(IDB_WIZARD_NEXT);
   Expect(
@@ -260,7 +260,7 @@ TEST_F(NavigationTest, CancelOnCompletionFinishesWithoutAskingOrFinishingPages) 
 
   EXPECT_EQ(CWizardSheet::kResultFinished, Run(kFullList));
   EXPECT_TRUE(Desktop().MessageBoxes().empty());
-  for (int id : {kPageWelcome, kPageFinish}) {
+  for (int id : {IDD_WELCOME, IDD_FINISH}) {
     EXPECT_FALSE(Logged(std::to_string(id) + ":finish")) << id;
     EXPECT_FALSE(Logged(std::to_string(id) + ":querycancel")) << id;
   }
@@ -268,28 +268,28 @@ TEST_F(NavigationTest, CancelOnCompletionFinishesWithoutAskingOrFinishingPages) 
 
 TEST_F(NavigationTest, NavigationAnswers) {
   // -1 stays; an id not in the list stays; a listed id is shown.
-  Do([this] { Page(kPageWelcome).nextAnswer = CWizardPage::kStayOnPage; });
+  Do([this] { Page(IDD_WELCOME).nextAnswer = CWizardPage::kStayOnPage; });
   Click(IDB_WIZARD_NEXT);
   Expect(kWelcome);
-  Do([this] { Page(kPageWelcome).nextAnswer = 999; });
+  Do([this] { Page(IDD_WELCOME).nextAnswer = 999; });
   Click(IDB_WIZARD_NEXT);
   Expect(kWelcome);
-  Do([this] { Page(kPageWelcome).nextAnswer = CWizardPage::kAdjacentPage; });
+  Do([this] { Page(IDD_WELCOME).nextAnswer = CWizardPage::kAdjacentPage; });
   Click(IDB_WIZARD_NEXT);
-  Do([this] { Page(kPageLicense).nextAnswer = kPageReady; });
+  Do([this] { Page(IDD_LICENSE).nextAnswer = IDD_READY; });
   Click(IDB_WIZARD_NEXT);
   Expect(kReady);
-  Do([this] { Page(kPageReady).backAnswer = CWizardPage::kStayOnPage; });
+  Do([this] { Page(IDD_READY).backAnswer = CWizardPage::kStayOnPage; });
   Click(IDB_WIZARD_BACK);
   Expect(kReady);
-  Do([this] { Page(kPageReady).backAnswer = 999; });
+  Do([this] { Page(IDD_READY).backAnswer = 999; });
   Click(IDB_WIZARD_BACK);
   Expect(kReady);
-  Do([this] { Page(kPageReady).backAnswer = kPageWelcome; });
+  Do([this] { Page(IDD_READY).backAnswer = IDD_WELCOME; });
   Click(IDB_WIZARD_BACK);
   Expect(kWelcome);
   // A page without a row of its own in the frame's table: Back enabled, but not shown again.
-  Do([this] { Page(kPageWelcome).nextAnswer = kPageTasks; });
+  Do([this] { Page(IDD_WELCOME).nextAnswer = IDD_TASKS; });
   Click(IDB_WIZARD_NEXT);
   Expect(
       "page 139 | visible 139 | \"&Next >\" | back hidden enabled | next shown enabled | cancel "
@@ -304,13 +304,13 @@ TEST_F(NavigationTest, NavigationAnswers) {
 }
 
 TEST_F(NavigationTest, PageRefusingToBeShownStaysCreatedAndHidden) {
-  Do([this] { Page(kPageLicense).pageCreatedResult = false; });
+  Do([this] { Page(IDD_LICENSE).pageCreatedResult = false; });
   Click(IDB_WIZARD_NEXT);
   Expect(kWelcome);
   Do([this] {
-    EXPECT_TRUE(Page(kPageLicense).IsCreated());
-    EXPECT_TRUE(Page(kPageLicense).IsWindow());
-    EXPECT_FALSE(Desktop().IsShown(Page(kPageLicense).GetSafeHwnd()));
+    EXPECT_TRUE(Page(IDD_LICENSE).IsCreated());
+    EXPECT_TRUE(Page(IDD_LICENSE).IsWindow());
+    EXPECT_FALSE(Desktop().IsShown(Page(IDD_LICENSE).GetSafeHwnd()));
   });
   // The window exists now: the second Next shows it without asking again.
   Click(IDB_WIZARD_NEXT);
@@ -325,14 +325,14 @@ TEST_F(NavigationTest, PageRefusingToBeShownStaysCreatedAndHidden) {
 
 TEST_F(NavigationTest, PageRefusingToBeLeftKeepsItsPlace) {
   Click(IDB_WIZARD_NEXT);
-  Do([this] { Page(kPageLicense).killActiveResult = false; });
+  Do([this] { Page(IDD_LICENSE).killActiveResult = false; });
   Click(IDB_WIZARD_NEXT);
   Click(IDB_WIZARD_BACK);
   Expect(kLicense);
   Do([this] {
     // The destination page was made by the first Next and stays hidden.
-    EXPECT_TRUE(Page(kPageDestination).IsCreated());
-    EXPECT_FALSE(Desktop().IsShown(Page(kPageDestination).GetSafeHwnd()));
+    EXPECT_TRUE(Page(IDD_DESTINATION).IsCreated());
+    EXPECT_FALSE(Desktop().IsShown(Page(IDD_DESTINATION).GetSafeHwnd()));
   });
   Click(win::kIdCancel);
   user.Answer(win::kIdYes);
@@ -343,27 +343,27 @@ TEST_F(NavigationTest, PageRefusingToBeLeftKeepsItsPlace) {
   EXPECT_TRUE(Logged("135:destroy"));
   EXPECT_FALSE(Logged("136:destroy"));
   EXPECT_TRUE(Logged("137:destroy"));
-  EXPECT_FALSE(Page(kPageLicense).IsWindow());
+  EXPECT_FALSE(Page(IDD_LICENSE).IsWindow());
 }
 
 TEST_F(NavigationTest, FinishRefusedByAPageStays) {
-  Do([this] { Page(kPageWelcome).nextAnswer = kPageFinish; });
+  Do([this] { Page(IDD_WELCOME).nextAnswer = IDD_FINISH; });
   Click(IDB_WIZARD_NEXT);
-  Do([this] { Page(kPageWelcome).wizardFinishResult = false; });
+  Do([this] { Page(IDD_WELCOME).wizardFinishResult = false; });
   Click(IDB_WIZARD_NEXT);
   Expect(kCompletion);
   Do([this] {
     // The welcome page refused: the completion page was not asked.
     EXPECT_TRUE(Logged("135:finish"));
     EXPECT_FALSE(Logged("130:finish"));
-    Page(kPageWelcome).wizardFinishResult = true;
+    Page(IDD_WELCOME).wizardFinishResult = true;
   });
   Click(IDB_WIZARD_NEXT);
   EXPECT_EQ(CWizardSheet::kResultFinished, Run(kFullList));
 }
 
 TEST_F(NavigationTest, EscInsideAPageLeavesItToTheFrame) {
-  Do([this] { Desktop().SetFocus(Page(kPageWelcome).GetSafeHwnd()); });
+  Do([this] { Desktop().SetFocus(Page(IDD_WELCOME).GetSafeHwnd()); });
   Do([this] { Desktop().PressKey(win::kVkEscape); });
   Expect(kWelcome);
   Do([this] { EXPECT_TRUE(Desktop().MessageBoxes().empty()); });
@@ -385,9 +385,9 @@ class CPlainPage final : public CWizardPage {
 };
 
 TEST_F(NavigationTest, PageBaseMakesBoldFontAndWhiteBrushAndGivesDefaultColours) {
-  CPlainPage page(kPageWelcome);
+  CPlainPage page(IDD_WELCOME);
   CSetupMainDlg sheet;
-  sheet.AddPage(page, kPageWelcome);
+  sheet.AddPage(page, IDD_WELCOME);
   Do([&] {
     WindowHandle window = page.GetSafeHwnd();
     ASSERT_TRUE(page.boldFont && page.whiteBrush);

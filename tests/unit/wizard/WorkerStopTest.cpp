@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
-#include "app/SetupApp.h"
+#include "unit/common/WizardFixture.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
 #include "wizard/SetupMainDlg.h"
@@ -65,7 +64,7 @@ uint32_t FakeWorker(void* argument) {
 class CWorkerPage final : public CRecordingPage {
  public:
   CWorkerPage(std::vector<std::string>& log, WorkerRecord& worker)
-      : CRecordingPage(kPageInstalling, log), worker(worker) {}
+      : CRecordingPage(IDD_INSTALLING, log), worker(worker) {}
   bool OnInitDialog() override {
     CRecordingPage::OnInitDialog();
     worker.page = this;
@@ -93,8 +92,8 @@ class WorkerStopTest : public WizardTest {
 
   int Run() {
     worker.desktop = &Desktop();
-    for (int id : {kPageReady, kPageInstalling, kPageFinish}) {
-      if (id == kPageInstalling) {
+    for (int id : {IDD_READY, IDD_INSTALLING, IDD_FINISH}) {
+      if (id == IDD_INSTALLING) {
         auto page = std::make_unique<CWorkerPage>(log, worker);
         installing = page.get();
         pages.push_back(std::move(page));

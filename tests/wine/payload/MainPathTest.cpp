@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "PayloadFixture.h"
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
-#include "unit/prepare/ZipVolume.h"
+#include "setup/SetupState.h"
+#include "unit/payload/ZipVolume.h"
 
 namespace setup::test {
 namespace {

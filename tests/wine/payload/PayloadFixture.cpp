@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/SetupState.h"
 #include "payload/PackFormat.h"
 #include "platform/win32/Win32Platform.h"
+#include "setup/SetupState.h"
 
 namespace setup::test {
 namespace {

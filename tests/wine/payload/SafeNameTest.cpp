@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "PayloadFixture.h"
-#include "app/SetupState.h"
 #include "payload/ExpandPack.h"
 #include "payload/PackFormat.h"
+#include "setup/SetupState.h"
 
 namespace setup::test {
 namespace {

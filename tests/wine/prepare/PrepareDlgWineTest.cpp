@@ -9,14 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "framework/WinApp.h"
 #include "framework/WindowSystem.h"
 #include "framework/win32/Win32UiApi.h"
 #include "framework/win32/Win32WindowSystem.h"
 #include "payload/PrepareDlg.h"
 #include "platform/win32/Win32Platform.h"
-#include "unit/prepare/ZipVolume.h"
+#include "setup/SetupState.h"
+#include "unit/payload/ZipVolume.h"
 
 namespace setup::test {
 namespace {

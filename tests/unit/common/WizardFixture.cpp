@@ -1,10 +1,10 @@
-#include "WizardFixture.h"
+#include "unit/common/WizardFixture.h"
 
 #include "EmbeddedResources.h"
-#include "app/SetupState.h"
 #include "framework/WindowSystem.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 
 namespace setup::testing {
 

@@ -1,4 +1,4 @@
-#include "app/SetupState.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 namespace {

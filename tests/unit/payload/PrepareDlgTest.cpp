@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "app/StartupUi.h"
 #include "framework/WindowSystem.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
-#include "unit/prepare/PrepareFixture.h"
+#include "setup/SetupState.h"
+#include "unit/payload/PrepareFixture.h"
 
 namespace setup::testing {
 namespace {

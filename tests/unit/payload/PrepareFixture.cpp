@@ -1,13 +1,13 @@
-#include "unit/prepare/PrepareFixture.h"
+#include "unit/payload/PrepareFixture.h"
 
 #include <filesystem>
 
 #include "EmbeddedResources.h"
-#include "app/SetupState.h"
 #include "framework/WindowSystem.h"
 #include "payload/PrepareDlg.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 
 namespace setup::testing {
 

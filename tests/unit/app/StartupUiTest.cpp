@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
+#include "unit/common/WizardFixture.h"
 #include "app/SetupApp.h"
-#include "app/SetupState.h"
 #include "app/StartupUi.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 #include "wizard/WizardSheet.h"
 
 namespace setup::testing {
@@ -53,20 +53,20 @@ TEST_F(StartupUiTest, PreparingStepGivenReplacesThePreparingDialog) {
 }
 
 TEST_F(StartupUiTest, WizardRunsThePagesByIdWithTheFrameAsMainWindow) {
-  ui->SetPageFactory(kPageTasks,
+  ui->SetPageFactory(IDD_TASKS,
                      [this](int id) { return std::make_unique<CRecordingPage>(id, log); });
-  CWizardPage* destination = ui->KeptPage(kPageDestination);
-  CWizardPage* ready = ui->KeptPage(kPageReady);
+  CWizardPage* destination = ui->KeptPage(IDD_DESTINATION);
+  CWizardPage* ready = ui->KeptPage(IDD_READY);
   ASSERT_NE(nullptr, destination);
   ASSERT_NE(nullptr, ready);
-  EXPECT_EQ(nullptr, ui->KeptPage(kPageTasks));
+  EXPECT_EQ(nullptr, ui->KeptPage(IDD_TASKS));
 
   user.Then([this](CHeadlessWindowSystem&) {
     ASSERT_NE(nullptr, app->GetMainWnd());
     EXPECT_EQ(Desktop().FindDialog(IDD_SETUP_MAIN), app->GetMainWnd()->GetSafeHwnd());
-    EXPECT_EQ(kPageWelcome, ShownPage());
+    EXPECT_EQ(IDD_WELCOME, ShownPage());
   });
-  for (int expected : {kPageLicense, kPageDestination, kPageTasks, kPageReady}) {
+  for (int expected : {IDD_LICENSE, IDD_DESTINATION, IDD_TASKS, IDD_READY}) {
     Click(IDB_WIZARD_NEXT);
     user.Then([this, expected](CHeadlessWindowSystem&) { EXPECT_EQ(expected, ShownPage()); });
   }
@@ -81,8 +81,8 @@ TEST_F(StartupUiTest, WizardRunsThePagesByIdWithTheFrameAsMainWindow) {
   EXPECT_EQ(nullptr, app->GetMainWnd()) << "the ended frame is still the main window";
   // The tasks page came from its factory; the kept pages outlive the run.
   EXPECT_EQ("139:init", log.empty() ? "" : log.front());
-  EXPECT_EQ(destination, ui->KeptPage(kPageDestination));
-  EXPECT_EQ(ready, ui->KeptPage(kPageReady));
+  EXPECT_EQ(destination, ui->KeptPage(IDD_DESTINATION));
+  EXPECT_EQ(ready, ui->KeptPage(IDD_READY));
   EXPECT_FALSE(destination->IsWindow());
 }
 
@@ -99,7 +99,7 @@ TEST_F(StartupUiTest, SetupRunsTheLanguageDialogThenTheWizard) {
       [](CHeadlessWindowSystem& d) { d.Click(d.FindControl(d.TopModalDialog(), win::kIdOk)); });
   user.Then([this](CHeadlessWindowSystem& d) {
     EXPECT_EQ("Control Software", d.GetWindowText(d.TopModalDialog()));
-    EXPECT_EQ(kPageWelcome, ShownPage());
+    EXPECT_EQ(IDD_WELCOME, ShownPage());
     // The About item speaks the language chosen.
     EXPECT_EQ("关于安装程序(&A)...", d.Find(d.TopModalDialog())->systemMenu.at(1).text);
   });

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "WizardFixture.h"
+#include "unit/common/WizardFixture.h"
 #include "app/LanguageDlg.h"
-#include "app/SetupState.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
+#include "setup/SetupState.h"
 
 namespace setup::testing {
 namespace {

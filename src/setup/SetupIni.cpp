@@ -1,7 +1,7 @@
-#include "app/SetupIni.h"
+#include "setup/SetupIni.h"
 
-#include "app/SetupState.h"
 #include "platform/Platform.h"
+#include "setup/SetupState.h"
 
 namespace setup {
 namespace ini {

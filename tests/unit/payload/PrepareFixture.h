@@ -15,8 +15,8 @@
 #include "framework/WinApp.h"
 #include "framework/headless/CompiledResources.h"
 #include "framework/headless/HeadlessWindowSystem.h"
-#include "unit/app/MachineFixture.h"
-#include "unit/prepare/ZipVolume.h"
+#include "unit/common/MachineFixture.h"
+#include "unit/payload/ZipVolume.h"
 
 namespace setup::testing {
 

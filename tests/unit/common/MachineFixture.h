@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/SetupState.h"
 #include "platform/emulated/EmulatedMachine.h"
+#include "setup/SetupState.h"
 
 namespace setup::testing {
 

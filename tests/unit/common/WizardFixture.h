@@ -17,7 +17,7 @@
 #include "framework/WinApp.h"
 #include "framework/headless/CompiledResources.h"
 #include "framework/headless/HeadlessWindowSystem.h"
-#include "unit/app/MachineFixture.h"
+#include "unit/common/MachineFixture.h"
 #include "wizard/WizardPage.h"
 
 namespace setup::testing {
