@@ -25,6 +25,9 @@ jobs=$(nproc)
 
 say() { echo "run-demo: $*"; }
 
+# 0. The packages and sources the builds need; quick when everything is there.
+bash "$top/tools/bootstrap.sh"
+
 # 1. Build: the native mkmedium, then Setup.exe, the demo programs and the medium.
 say "building mkmedium in $native"
 [ -f "$native/CMakeCache.txt" ] || cmake --preset native -B "$native" >/dev/null

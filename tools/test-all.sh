@@ -6,6 +6,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
 
+# The packages and sources both builds need; quick when everything is there.
+bash "$top/tools/bootstrap.sh"
+
 for preset in native asan win32; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
