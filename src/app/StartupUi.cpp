@@ -2,8 +2,15 @@
 
 #include "app/LanguageDlg.h"
 #include "framework/WindowSystem.h"
+#include "pages/CompletionPages.h"
+#include "pages/DestinationPage.h"
+#include "pages/LicensePage.h"
+#include "pages/ReadyPage.h"
+#include "pages/TasksPage.h"
+#include "pages/WelcomePage.h"
 #include "payload/PrepareDlg.h"
 #include "platform/WinConstants.h"
+#include "resource.h"
 #include "wizard/HeaderPage.h"
 #include "wizard/SetupMainDlg.h"
 #include "wizard/WizardPage.h"
@@ -42,6 +49,26 @@ std::unique_ptr<CWizardPage> CStartupUi::MakePage(int pageId) {
   if (it != pageFactories.end() && it->second) {
     if (std::unique_ptr<CWizardPage> page = it->second(pageId)) return page;
   }
+  switch (pageId) {
+    case IDD_WELCOME:
+      return std::make_unique<CWelcomePage>(
+          dynamic_cast<CDestinationPage*>(KeptPage(IDD_DESTINATION)));
+    case IDD_LICENSE:
+      return std::make_unique<CLicensePage>(
+          dynamic_cast<CDestinationPage*>(KeptPage(IDD_DESTINATION)));
+    case IDD_DESTINATION:
+      return std::make_unique<CDestinationPage>();
+    case IDD_TASKS:
+      return std::make_unique<CTasksPage>(dynamic_cast<CReadyPage*>(KeptPage(IDD_READY)));
+    case IDD_READY:
+      return std::make_unique<CReadyPage>();
+    case IDD_FINISH:
+      return std::make_unique<CFinishPage>();
+    case IDD_RESTART:
+      return std::make_unique<CRestartPage>();
+  }
+  // The installing page's class comes with the install engine; until then its template with
+  // the header band stands in.
   CHeaderPage::Band band;
   if (CHeaderPage::BandOf(pageId, &band)) return std::make_unique<CHeaderPage>(pageId);
   return std::make_unique<CWizardPage>(pageId);

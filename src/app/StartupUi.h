@@ -36,8 +36,9 @@ class CStartupUi final : public IStartupUi {
   int MessageBox(const std::string& text, uint32_t style) override;
 
   void SetPrepareStep(PrepareStep step) { prepareStep = std::move(step); }
-  // The page class of a template id; ids without one get the page base over their template,
-  // with the header band on the pages that carry one.
+  // Replaces the page class of a template id (tests). Without a factory an id gets the setup's
+  // own page class; an id that has none yet gets the page base over its template, with the
+  // header band where the template carries one.
   void SetPageFactory(int pageId, PageFactory factory);
 
   // The pages that live beyond the wizard run, because other pages call them: the
