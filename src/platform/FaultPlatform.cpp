@@ -13,6 +13,7 @@ uint32_t UsualError(FaultKind kind) {
     case FaultKind::Write:
       return win::kErrorDiskFull;
     case FaultKind::Seek:
+    case FaultKind::LocalTime:
       return win::kErrorInvalidParameter;
     case FaultKind::Exists:
     case FaultKind::GetAttributes:
@@ -270,23 +271,46 @@ class CFaultPower final : public IPower {
   CFaultPlatform& faults;
 };
 
+class CFaultSystem final : public ISystem {
+ public:
+  CFaultSystem(ISystem& inner, CFaultPlatform& faults) : inner(inner), faults(faults) {}
+  uint16_t ProcessorArchitecture() override { return inner.ProcessorArchitecture(); }
+  uint32_t PlatformId() override { return inner.PlatformId(); }
+  bool SetThreadLocale(uint32_t lcid) override { return inner.SetThreadLocale(lcid); }
+  uint32_t ThreadLocale() override { return inner.ThreadLocale(); }
+  void Sleep(uint32_t milliseconds) override { inner.Sleep(milliseconds); }
+  FileTime CurrentTime() override { return inner.CurrentTime(); }
+  bool LocalFieldsToFileTime(const LocalTimeFields& fields, FileTime* result) override {
+    uint32_t code = 0;
+    if (faults.ShouldFail(FaultKind::LocalTime, &code)) return false;
+    return inner.LocalFieldsToFileTime(fields, result);
+  }
+  bool DosDateTimeToFileTime(uint16_t date, uint16_t time, FileTime* result) override {
+    return inner.DosDateTimeToFileTime(date, time, result);
+  }
+
+ private:
+  ISystem& inner;
+  CFaultPlatform& faults;
+};
+
 }  // namespace
 
 struct CFaultPlatform::Services {
   Services(IPlatform& inner, CFaultPlatform& faults)
-      : inner(inner),
-        files(inner.Files(), faults),
+      : files(inner.Files(), faults),
         paths(inner.Paths(), files),
         profile(inner.Profile(), files),
         registry(inner.Registry(), faults),
+        system(inner.System(), faults),
         shell(inner.Shell(), faults),
         power(inner.Power(), faults) {}
 
-  IPlatform& inner;
   CFaultFiles files;
   CFaultPaths paths;
   CFaultProfile profile;
   CFaultRegistry registry;
+  CFaultSystem system;
   CFaultShell shell;
   CFaultPower power;
 };
@@ -344,7 +368,7 @@ IRegistry& CFaultPlatform::Registry() {
   return services->registry;
 }
 ISystem& CFaultPlatform::System() {
-  return services->inner.System();
+  return services->system;
 }
 IShell& CFaultPlatform::Shell() {
   return services->shell;

@@ -37,8 +37,9 @@ enum class FaultKind {
   ShellExecute,         // 2, the shell's file not found
   ShutdownPrivilege,    // false: the token cannot be opened
   ExitWindows,          // false
+  LocalTime,            // false: LocalFieldsToFileTime cannot represent the fields
 };
-constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::ExitWindows) + 1;
+constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::LocalTime) + 1;
 
 class CFaultPlatform : public IPlatform {
  public:

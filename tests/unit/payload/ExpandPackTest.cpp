@@ -5,6 +5,7 @@
 
 #include "payload/ExpandPack.h"
 #include "payload/PackFormat.h"
+#include "platform/FaultPlatform.h"
 #include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 
@@ -62,7 +63,7 @@ class ExpandPackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetState();
-    SetOs(&os);
+    SetOs(&faults);
     os.AddFolder("C:\\Prog");
   }
   void TearDown() override { SetOs(nullptr); }
@@ -76,6 +77,7 @@ class ExpandPackTest : public ::testing::Test {
   }
 
   CFakePlatform os;
+  CFaultPlatform faults{os};
   CRecorder out{os};
 };
 
@@ -166,7 +168,7 @@ TEST_F(ExpandPackTest, TimeFieldsGoToTheSystemAsTheyStand) {
 }
 
 TEST_F(ExpandPackTest, TimeTheSystemCannotRepresentKeepsTheWrittenTime) {
-  os.refuseLocalTimes = true;
+  faults.FailCall(FaultKind::LocalTime, 1, true);
   ExpandPack(Put("p.pak", Pack({{"a.txt", "abc"}, {"b.txt", "d"}})), "C:\\Prog\\", out);
   EXPECT_EQ(os.Times("C:\\Prog\\a.txt").lastWrite, os.now);
   EXPECT_EQ(os.FileData("C:\\Prog\\b.txt"), "d") << "the pack goes on";
@@ -295,11 +297,12 @@ TEST_F(ExpandPackTest, OutputThatCannotBeCreatedStopsThePack) {
 }
 
 TEST_F(ExpandPackTest, FullDiskStopsThePack) {
-  os.writeBudget = 10;
+  faults.FailCall(FaultKind::Write, 1, true);
   ExpandPack(Put("p.pak", Pack({{"a.txt", std::string(100, 'a')}, {"b.txt", "b"}})), "C:\\Prog\\",
              out);
   EXPECT_FALSE(os.HasFile("C:\\Prog\\b.txt"));
   EXPECT_EQ(State().packDataBytes, 0);
+  EXPECT_EQ(faults.Failures(FaultKind::Write), 1) << "nothing is written after the full disk";
 }
 
 TEST_F(ExpandPackTest, PackThatCannotBeOpenedLeavesEverythingAsItWas) {

@@ -10,9 +10,8 @@ namespace {
 
 class CMemoryFile : public IFile {
  public:
-  CMemoryFile(std::shared_ptr<std::string> data, CFakePlatform::Entry* entry, int64_t* budget,
-              FileTime now)
-      : data(std::move(data)), entry(entry), budget(budget), now(now) {}
+  CMemoryFile(std::shared_ptr<std::string> data, CFakePlatform::Entry* entry, FileTime now)
+      : data(std::move(data)), entry(entry), now(now) {}
   size_t Read(void* buffer, size_t size) override {
     size_t n = position < data->size() ? std::min(size, data->size() - position) : 0;
     std::copy_n(data->data() + position, n, static_cast<char*>(buffer));
@@ -24,17 +23,11 @@ class CMemoryFile : public IFile {
       error = win::kErrorAccessDenied;
       return 0;
     }
-    size_t n = size;
-    if (*budget >= 0) {
-      n = static_cast<size_t>(std::min<int64_t>(*budget, static_cast<int64_t>(size)));
-      *budget -= static_cast<int64_t>(n);
-      if (n < size) error = win::kErrorDiskFull;
-    }
-    if (data->size() < position + n) data->resize(position + n);
-    std::copy_n(static_cast<const char*>(buffer), n, data->begin() + position);
-    position += n;
+    if (data->size() < position + size) data->resize(position + size);
+    std::copy_n(static_cast<const char*>(buffer), size, data->begin() + position);
+    position += size;
     entry->times.lastWrite = now;
-    return n;
+    return size;
   }
   bool Seek(int64_t offset) override {
     position = static_cast<size_t>(offset);
@@ -57,7 +50,6 @@ class CMemoryFile : public IFile {
  private:
   std::shared_ptr<std::string> data;
   CFakePlatform::Entry* entry;  // null when opened for reading
-  int64_t* budget;
   FileTime now;
   size_t position = 0;
   uint32_t error = 0;
@@ -190,7 +182,7 @@ std::unique_ptr<IFile> CFakePlatform::Open(const std::string& path, FileAccess a
           folders.count(Parent(key)) ? win::kErrorFileNotFound : win::kErrorPathNotFound;
       return nullptr;
     }
-    return std::make_unique<CMemoryFile>(e->data, nullptr, &writeBudget, now);
+    return std::make_unique<CMemoryFile>(e->data, nullptr, now);
   }
   if (folders.count(key) != 0 || (e != nullptr && (e->attributes & 1) != 0)) {
     *error = lastError = win::kErrorAccessDenied;
@@ -206,7 +198,7 @@ std::unique_ptr<IFile> CFakePlatform::Open(const std::string& path, FileAccess a
   }
   e->data = std::make_shared<std::string>();
   e->times.lastWrite = now;
-  return std::make_unique<CMemoryFile>(e->data, e, &writeBudget, now);
+  return std::make_unique<CMemoryFile>(e->data, e, now);
 }
 
 bool CFakePlatform::DeleteFile(const std::string& path) {
@@ -224,7 +216,7 @@ uint32_t CFakePlatform::GetAttributes(const std::string& path) {
 
 bool CFakePlatform::SetAttributes(const std::string& path, uint32_t attributes) {
   Entry* e = Find(path);
-  if (e == nullptr || refuseAttributes) return false;
+  if (e == nullptr) return false;
   e->attributes = attributes;
   return true;
 }
@@ -282,7 +274,6 @@ FileTime CFakePlatform::LocalTime(int year, int month, int day, int hour, int mi
 }
 
 bool CFakePlatform::LocalFieldsToFileTime(const LocalTimeFields& f, FileTime* result) {
-  if (refuseLocalTimes) return false;
   *result = LocalTime(f.year, f.month, f.day, f.hour, f.minute, f.second);
   return true;
 }

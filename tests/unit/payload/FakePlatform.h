@@ -1,3 +1,4 @@
+// Kept beside the emulated machine: its settable clock and fixed zone give times in closed form.
 // A small in-memory Windows for the payload tests: files and folders with times and
 // attributes, a profile keyed by file, section and key, a fixed clock and a fixed time zone
 // (local = UTC + 1 hour, no daylight saving). Only what the payload code calls is real.
@@ -36,9 +37,6 @@ class CFakePlatform : public IPlatform, IFileSystem, IPaths, IProfile, ISystem {
               const std::string& value);
 
   FileTime now = 132000000000000000ull;
-  bool refuseLocalTimes = false;  // LocalFieldsToFileTime fails
-  bool refuseAttributes = false;  // SetAttributes fails
-  int64_t writeBudget = -1;       // bytes writable before the disk is full; -1 unlimited
   std::vector<uint32_t> sleeps;
 
   // IPlatform

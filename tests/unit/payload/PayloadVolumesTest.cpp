@@ -5,6 +5,7 @@
 
 #include "framework/Exceptions.h"
 #include "payload/PayloadVolumes.h"
+#include "platform/FaultPlatform.h"
 #include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 #include "unit/payload/ZipBuilder.h"
@@ -34,7 +35,7 @@ class PayloadVolumesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetState();
-    SetOs(&os);
+    SetOs(&faults);
     os.AddFolder("C:\\Setup");
     State().setupDir = "C:\\Setup";
     State().iniPath = "C:\\Setup\\Setup.ini";
@@ -65,6 +66,7 @@ class PayloadVolumesTest : public ::testing::Test {
   }
 
   CFakePlatform os;
+  CFaultPlatform faults{os};
   CProgressRecorder progress;
   CPayloadVolumes volumes{State(), progress};
 };
@@ -156,10 +158,11 @@ TEST_F(PayloadVolumesTest, UnpackedPackCarriesTheEntryTimeAndAttributes) {
 
 TEST_F(PayloadVolumesTest, RefusedAttributesAreIgnored) {
   Volumes({{"Disk1", MakeZip({{"p.pak", "data"}})}});
-  os.refuseAttributes = true;
+  faults.FailCall(FaultKind::SetAttributes, 1, true);
   volumes.MeasureVolumes();
   volumes.UnpackVolumes();
   EXPECT_EQ(os.FileData("C:\\Temp\\p.pak"), "data");
+  EXPECT_EQ(faults.Failures(FaultKind::SetAttributes), 1);
 }
 
 TEST_F(PayloadVolumesTest, MissingVolumeInTheMiddleIsReportedAfterAnEmptyFileForTheNextName) {
@@ -237,7 +240,7 @@ TEST_F(PayloadVolumesTest, CorruptedDataIsAZipReaderError) {
 TEST_F(PayloadVolumesTest, FullDiskNamesThePackFile) {
   Volumes({{"Disk1", MakeZip({{"p.pak", Text(5000, 'q')}})}});
   volumes.MeasureVolumes();
-  os.writeBudget = 1500;
+  faults.FailCall(FaultKind::Write, 2, true);  // the first chunk fits
   EXPECT_EQ(ErrorOf<CFileException>(&CPayloadVolumes::UnpackVolumes),
             "Disk full while accessing C:\\Temp\\p.pak.");
 }

@@ -104,5 +104,29 @@ TEST_F(FaultPlatformTest, FailsRegistryShellProfileAndRestartCalls) {
   EXPECT_FALSE(faults->Power().ExitWindows(win::kEwxReboot, 0));
 }
 
+TEST_F(FaultPlatformTest, FailsLocalTimeConversionsAndPassesTheRestOfTheSystemOn) {
+  ISystem& system = faults->System();
+  const LocalTimeFields june{2021, 6, 15, 10, 20, 7};
+  FileTime expected = 0;
+  ASSERT_TRUE(machine->System().LocalFieldsToFileTime(june, &expected));
+
+  faults->FailCall(FaultKind::LocalTime, 1);
+  FileTime result = 7;
+  EXPECT_FALSE(system.LocalFieldsToFileTime(june, &result));
+  EXPECT_EQ(result, 7u) << "a refused time leaves the result as it was";
+  EXPECT_TRUE(system.LocalFieldsToFileTime(june, &result)) << "once only";
+  EXPECT_EQ(result, expected);
+  EXPECT_EQ(faults->Failures(FaultKind::LocalTime), 1);
+
+  const FileTime before = machine->System().CurrentTime();
+  system.Sleep(1000);
+  EXPECT_EQ(system.CurrentTime(), before + 1000 * 10000ull) << "the machine's clock moved";
+  EXPECT_EQ(system.PlatformId(), machine->System().PlatformId());
+  FileTime dos = 0;
+  ASSERT_TRUE(machine->System().DosDateTimeToFileTime(0x52CF, 0x528A, &expected));
+  EXPECT_TRUE(system.DosDateTimeToFileTime(0x52CF, 0x528A, &dos));
+  EXPECT_EQ(dos, expected);
+}
+
 }  // namespace
 }  // namespace setup::emulated::test
