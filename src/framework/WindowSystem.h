@@ -12,8 +12,10 @@
 // SendMessage to another thread.
 //
 // Messages the back ends must deliver to a dialog object (CWnd::Dispatch), beyond the
-// system's usual ones: WM_CREATE before the controls of the template exist (a back end whose
-// dialog procedure cannot see it synthesises it), then WM_INITDIALOG; WM_DESTROY while the
+// system's usual ones: the object is bound once the controls of the template exist, and its
+// first messages are WM_CREATE and then WM_INITDIALOG (the Win32 dialog procedure only gets
+// the object with WM_INITDIALOG and synthesises WM_CREATE then, so both back ends send it at
+// that moment; -1 from it destroys the window and fails the creation); WM_DESTROY while the
 // controls still exist. After WM_NCDESTROY the object is detached from its window.
 //
 // Keyboard: the modal loop offers a key to the dialog manager of the innermost dialog that

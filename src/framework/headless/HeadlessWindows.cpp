@@ -184,18 +184,15 @@ WindowHandle Impl::CreateFromTemplate(CDialog& dialog, int templateId, WindowHan
   if (w.isChild) {
     if (HeadlessWindow* p = Live(parent)) p->children.push_back(handle);
   }
+  for (const DialogItemTemplate& item : t->items) CreateControl(w, item);
+
+  // The object arrives once the controls exist, and its WM_CREATE comes just before
+  // WM_INITDIALOG, at the moment the Win32 dialog procedure can deliver it.
   w.object = &dialog;
   dialog.Attach(handle);
-
   if (CallProc(handle, win::kWmCreate, 0, 0) == -1) {
     DestroyImpl(handle);
     return nullptr;
-  }
-  if (Live(handle) == nullptr) return nullptr;
-  for (const DialogItemTemplate& item : t->items) {
-    HeadlessWindow* d = Live(handle);
-    if (d == nullptr) return nullptr;
-    CreateControl(*d, item);
   }
   HeadlessWindow* d = Live(handle);
   if (d == nullptr) return nullptr;

@@ -1,6 +1,5 @@
-// Dialogs from the program's templates on real windows: modal runs, the order of the
-// creation messages, creation failure, message-table dispatch and the dialog manager's
-// defaults.
+// Dialogs from the program's templates on real windows: modal runs, message-table dispatch and
+// the dialog manager's defaults. The order of the lifecycle messages is in LifecycleTest.
 #include <string>
 #include <vector>
 
@@ -70,72 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// Records the messages of its life and whether its controls exist at each.
-class CLifecycleDialog : public CDialog {
- public:
-  explicit CLifecycleDialog(int createAnswer) : CDialog(IDD_ABOUT), createAnswer(createAnswer) {}
-
-  bool OnInitDialog() override {
-    seen.push_back(GetDlgItem(IDOK) ? "init with OK" : "init");
-    PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
-    return CDialog::OnInitDialog();
-  }
-
-  std::vector<std::string> seen;
-  WindowHandle windowAtCreate = nullptr;
-
- private:
-  int OnCreate() {
-    seen.push_back("create");
-    windowAtCreate = GetSafeHwnd();
-    return createAnswer;
-  }
-  void OnDestroy() { seen.push_back(GetDlgItem(IDOK) ? "destroy with OK" : "destroy"); }
-
-  int createAnswer;
-  DECLARE_MESSAGE_TABLE()
-};
-
-// clang-format off
-BEGIN_MESSAGE_TABLE(CLifecycleDialog, CDialog)
-  MapCreate<&CLifecycleDialog::OnCreate>(),
-  MapDestroy<&CLifecycleDialog::OnDestroy>(),
-END_MESSAGE_TABLE(CLifecycleDialog, CDialog);
-// clang-format on
-
 using DialogTest = UiTest;
-
-TEST_F(DialogTest, CreateComesFirstAndDestroyWhileTheControlsExist) {
-  CLifecycleDialog dialog(0);
-  EXPECT_EQ(dialog.DoModal(), IDOK);
-  const std::vector<std::string> expected = {"create", "init with OK", "destroy with OK"};
-  EXPECT_EQ(dialog.seen, expected);
-  EXPECT_NE(dialog.windowAtCreate, nullptr) << "bound before WM_CREATE";
-  EXPECT_EQ(dialog.GetSafeHwnd(), nullptr) << "detached after WM_NCDESTROY";
-}
-
-TEST_F(DialogTest, ModalRunFailsWhenCreateAnswersMinusOne) {
-  CLifecycleDialog dialog(-1);
-  EXPECT_EQ(dialog.DoModal(), -1);
-  // The window goes as one whose creation failed: no initialisation, but WM_DESTROY.
-  const std::vector<std::string> expected = {"create", "destroy with OK"};
-  EXPECT_EQ(dialog.seen, expected);
-  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(dialog.windowAtCreate)));
-}
-
-TEST_F(DialogTest, ModelessCreationFailsWhenCreateAnswersMinusOne) {
-  CLifecycleDialog dialog(-1);
-  EXPECT_FALSE(dialog.Create(IDD_ABOUT, nullptr));
-  ASSERT_NE(dialog.windowAtCreate, nullptr);
-  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(dialog.windowAtCreate)));
-  EXPECT_EQ(dialog.GetSafeHwnd(), nullptr);
-}
-
-TEST_F(DialogTest, MissingTemplateFailsTheModalRun) {
-  CLifecycleDialog dialog(0);
-  EXPECT_EQ(WindowSystem().DoModal(dialog, 9999, nullptr), -1);
-  EXPECT_TRUE(dialog.seen.empty());
-}
 
 // Handlers that run the default processing in the middle of their own work.
 class CDefaultingProbe : public CDialog {
