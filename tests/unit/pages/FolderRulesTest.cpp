@@ -38,7 +38,7 @@ struct RuleCase {
   std::string text{};
   int expected = 0;
   std::vector<Box> boxes{};           // in order
-  std::vector<int> answers{};         // the user's buttons for them
+  std::vector<int> answers{};         // the answers to its questions
   std::vector<std::string> made{};    // folders that exist afterwards
   std::vector<std::string> unmade{};  // entries that do not
   int failCreateAt = 0;               // the CreateDirectory call that fails, 0: none
