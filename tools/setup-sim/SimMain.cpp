@@ -10,7 +10,7 @@ namespace {
 const Command kCommands[] = {
     {"new",
      "DIR [--arch x86|x64|ia64|N] [--no-native-info] [--platform nt|9x|win32s|N] "
-     "[--codepage N] [--user NAME] [--free C=BYTES]... [--medium HOSTDIR] "
+     "[--codepage N] [--user NAME] [--drive E]... [--free C=BYTES]... [--medium HOSTDIR] "
      "[--setup-exe PATH] [--tz TZ] [--clock ISO-UTC] [--shutdown granted|denied|no-token]",
      "make a new emulated machine in DIR", RunNew},
     {"dump", "DIR [--drives LETTERS]", "print the machine's files, registry and events", RunDump},

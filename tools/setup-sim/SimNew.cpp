@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +57,16 @@ int RunNew(const Arguments& arguments) {
       if (!freeGiven) facts.freeBytes.clear();
       freeGiven = true;
       ok = ParseFree(value(), &facts);
+    } else if (option == "--drive") {
+      // One more fixed disk, kept in the machine's folder beside C:.
+      std::string letter = value();
+      if (letter.size() == 2 && letter[1] == ':') letter.pop_back();
+      const char drive =
+          letter.size() == 1
+              ? static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))
+              : 0;
+      ok = drive >= 'E' && drive <= 'Z';
+      if (ok) facts.drives[drive] = std::string("drives/") + drive;
     } else if (option == "--medium") {
       std::error_code error;
       const auto path = std::filesystem::absolute(value(), error);
