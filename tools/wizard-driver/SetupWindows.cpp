@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/ResourceFile.h"
+#include "framework/ResourceParsers.h"
 
 namespace setup::driver {
 

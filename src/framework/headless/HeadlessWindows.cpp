@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/Dialog.h"
-#include "framework/ResourceFile.h"
+#include "framework/TextConversion.h"
 #include "framework/headless/HeadlessImpl.h"
 #include "platform/WinConstants.h"
 
