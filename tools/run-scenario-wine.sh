@@ -45,8 +45,18 @@ wine_env_prefix
 
 work=$(mktemp -d "$(dirname "$WINEPREFIX")/scenario.XXXXXX")
 xvfb_pid=
+# "# drive: E 1048576" lines of the scenario: a drive with exactly that much free space, a
+# tmpfs of that size (which needs the right to mount, as root has).
+drive_lines=$(sed -n 's/^# drive: *\([A-Za-z]\) \+\([0-9]\+\) *$/\1 \2/p' "$scenario" | tr 'A-Z' 'a-z')
 cleanup() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  local letter bytes
+  while read -r letter bytes; do
+    [ -n "$letter" ] || continue
+    [ "$(readlink "$WINEPREFIX/dosdevices/$letter:" 2>/dev/null)" = "$work/drive-$letter" ] &&
+      rm -f "$WINEPREFIX/dosdevices/$letter:"
+    mountpoint -q "$work/drive-$letter" && umount "$work/drive-$letter"
+  done <<<"$drive_lines"
   [ "$(readlink "$WINEPREFIX/dosdevices/d:" 2>/dev/null)" = "$work/medium" ] &&
     rm -f "$WINEPREFIX/dosdevices/d:"
   rm -rf "$work"
@@ -83,6 +93,15 @@ status=0
   # Drive D: belongs to one run at a time.
   flock 8
   ln -sfn "$work/medium" "$WINEPREFIX/dosdevices/d:"
+  while read -r letter bytes; do
+    [ -n "$letter" ] || continue
+    mkdir -p "$work/drive-$letter"
+    mount -t tmpfs -o "size=$bytes" tmpfs "$work/drive-$letter" || {
+      echo "run-scenario-wine.sh: cannot mount a drive of $bytes bytes for $letter: (needs root)" >&2
+      exit 1
+    }
+    ln -sfn "$work/drive-$letter" "$WINEPREFIX/dosdevices/$letter:"
+  done <<<"$drive_lines"
   # A virtual desktop, so that Wine draws the windows' frames and captions itself.
   wine explorer "/desktop=scenario,1024x768" "$(windows_path "$driver_exe")" \
     --shots "$(windows_path "$shots")" 'D:\Setup.exe' "$(windows_path "$scenario")" \
