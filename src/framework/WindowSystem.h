@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +35,37 @@
 namespace setup {
 
 class CDialog;
+class CWnd;
 
 // A worker thread's routine (AfxBeginThread's); its result is the thread's exit code.
 using ThreadProc = uint32_t (*)(void* argument);
+
+// The controls of the shell's folder dialog, the same in both back ends: the folder tree, the
+// prompt above it, the status line, and the system's OK and Cancel.
+constexpr int kFolderDialogTree = 14145;
+constexpr int kFolderDialogPrompt = 14146;
+constexpr int kFolderDialogStatus = 14147;
+
+// The folder dialog's callback, on the dialog's thread: kBffmInitialized once the dialog's
+// controls exist (before it is shown), kBffmSelChanged for each change of the tree's
+// selection, with the selected item's file-system path (none for an item without one).
+// Its result is the shell callback's (0).
+using FolderDialogCallback = int (*)(WindowHandle dialog, uint32_t message,
+                                     const std::optional<std::string>& path, void* context);
+
+struct FolderDialogRequest {
+  WindowHandle owner = nullptr;
+  std::string prompt;  // shown above the tree
+  uint32_t flags = 0;  // kBif...
+  FolderDialogCallback callback = nullptr;
+  void* context = nullptr;
+};
+
+enum class FolderDialogEnd : uint8_t {
+  Unavailable,  // the dialog could not be run (no shell memory allocator)
+  Cancelled,    // Cancel, Esc or the close box
+  Chosen,       // ended with OK and a selected item
+};
 
 class IWindowSystem {
  public:
@@ -134,6 +163,22 @@ class IWindowSystem {
   // Waits until the thread has ended. The calling thread keeps handling the messages sent to
   // its windows meanwhile, so a worker waiting on one of them can finish.
   virtual bool WaitForThread(uint32_t threadId) = 0;
+
+  // The shell's browse-for-folder dialog, modal to its owner (disabled meanwhile); the whole
+  // namespace, no root. The dialog's own OK ends it with the selected item; a window that
+  // subclasses it may end it itself (EndDialog with kIdOk).
+  virtual FolderDialogEnd BrowseForFolder(const FolderDialogRequest& request) = 0;
+  // Puts object in front of the window's own procedure: its message table is searched
+  // first, and what it does not take goes to the procedure the window had (which Default()
+  // reaches too). The object is bound to the window (Attach) and let go after WM_NCDESTROY.
+  // For windows the system made (controls, the folder dialog); false for one of our dialogs
+  // or a window already subclassed.
+  virtual bool SubclassWindow(WindowHandle window, CWnd& object) = 0;
+  // CreateWindowEx of a control of a system class ("EDIT", ...) inside parent, at rect in
+  // the parent's client coordinates, without text; null on failure.
+  virtual WindowHandle CreateChildWindow(WindowHandle parent, std::string_view className,
+                                         uint32_t style, uint32_t exStyle, const CRect& rect,
+                                         int controlId) = 0;
 };
 
 // The back end, chosen at start-up.

@@ -182,6 +182,7 @@ constexpr uint32_t kEsReadOnly = 0x0800;
 constexpr uint32_t kEmSetSel = 0x00B1;
 constexpr uint32_t kEmLimitText = 0x00C5;
 constexpr uint32_t kEmSetReadOnly = 0x00CF;
+constexpr uint32_t kEnSetFocus = 0x0100;
 constexpr uint32_t kEnChange = 0x0300;
 
 // Combo boxes.
@@ -236,6 +237,16 @@ constexpr uint32_t kAcmPlay = kWmUser + 101;
 constexpr uint32_t kAcmStop = kWmUser + 102;
 constexpr uint32_t kAcmOpenW = kWmUser + 103;
 constexpr uint32_t kAcmIsPlaying = kWmUser + 104;
+
+// The shell's folder dialog: BROWSEINFO flags, the callback's notifications and the messages
+// the callback sends to the dialog (BFFM_ENABLEOK takes the state in lParam, BFFM_SETSELECTIONA
+// a path in lParam when wParam is true).
+constexpr uint32_t kBifReturnOnlyFsDirs = 0x0001;
+constexpr uint32_t kBifStatusText = 0x0004;
+constexpr uint32_t kBffmInitialized = 1;
+constexpr uint32_t kBffmSelChanged = 2;
+constexpr uint32_t kBffmEnableOk = kWmUser + 101;
+constexpr uint32_t kBffmSetSelectionA = kWmUser + 102;
 
 // Drawing.
 constexpr int kBkTransparent = 1;

@@ -39,34 +39,42 @@ LResult Impl::Notify(HeadlessWindow& control, uint32_t code) {
                   reinterpret_cast<LParam>(control.handle));
 }
 
-void Impl::CreateControl(HeadlessWindow& dialog, const DialogItemTemplate& item) {
-  const WindowKind kind = KindOfClass(item.className);
+HeadlessWindow& Impl::CreateChild(HeadlessWindow& parent, const std::string& className,
+                                  uint32_t style, uint32_t exStyle, const CRect& rect,
+                                  int controlId) {
+  const WindowKind kind = KindOfClass(className);
   HeadlessWindow& w = NewWindow(Current(), kind);
-  w.className = item.className;
-  w.style = item.style | win::kWsChild;
-  w.exStyle = item.exStyle;
+  w.className = className;
+  w.style = style | win::kWsChild;
+  w.exStyle = exStyle;
   w.isChild = true;
-  w.parent = dialog.handle;
-  w.controlId = item.id;
-  const int x = MulDiv(item.x, dialog.baseUnitX, 4);
-  const int y = MulDiv(item.y, dialog.baseUnitY, 8);
-  w.rect = {x, y, x + MulDiv(item.cx, dialog.baseUnitX, 4),
-            y + MulDiv(item.cy, dialog.baseUnitY, 8)};
-  w.text = res::Utf16ToUtf8(item.text);
-  w.font = dialog.font;
-  w.imageId = item.titleResourceId;
-  if (kind == WindowKind::Static && (item.style & win::kSsTypeMask) == win::kSsIcon) {
-    w.icon = self.LoadIcon(item.titleResourceId);
-  }
+  w.parent = parent.handle;
+  w.controlId = controlId;
+  w.rect = rect;
+  w.font = parent.font;
   if (kind == WindowKind::Button && ButtonType(w) == win::kBsDefPushButton) {
-    dialog.defaultId = item.id;
+    parent.defaultId = controlId;
   }
   {
     std::lock_guard<std::mutex> guard(lock);
-    dialog.children.push_back(w.handle);
+    parent.children.push_back(w.handle);
   }
   if ((w.style & win::kWsVisible) != 0) w.needsPaint = true;
-  if (kind == WindowKind::Animate && (w.style & win::kAcsAutoPlay) != 0 &&
+  return w;
+}
+
+void Impl::CreateControl(HeadlessWindow& dialog, const DialogItemTemplate& item) {
+  const int x = MulDiv(item.x, dialog.baseUnitX, 4);
+  const int y = MulDiv(item.y, dialog.baseUnitY, 8);
+  const CRect rect{x, y, x + MulDiv(item.cx, dialog.baseUnitX, 4),
+                   y + MulDiv(item.cy, dialog.baseUnitY, 8)};
+  HeadlessWindow& w = CreateChild(dialog, item.className, item.style, item.exStyle, rect, item.id);
+  w.text = res::Utf16ToUtf8(item.text);
+  w.imageId = item.titleResourceId;
+  if (w.kind == WindowKind::Static && (item.style & win::kSsTypeMask) == win::kSsIcon) {
+    w.icon = self.LoadIcon(item.titleResourceId);
+  }
+  if (w.kind == WindowKind::Animate && (w.style & win::kAcsAutoPlay) != 0 &&
       item.titleResourceId > 0) {
     ControlProc(w, win::kAcmOpenA, 0, item.titleResourceId);
   }

@@ -19,6 +19,11 @@ LResult CopyText(const std::string& text, WParam capacity, LParam buffer) {
 
 LResult Impl::DefaultImpl(HeadlessWindow& w, uint32_t message, WParam wParam, LParam lParam) {
   const bool dialog = w.kind == WindowKind::Dialog;
+  // The folder dialog's procedure stands before the dialog manager's defaults.
+  if (dialog && ChooserOf(w.handle) != nullptr) {
+    if (std::optional<LResult> result = FolderChooserProc(w, message, wParam, lParam))
+      return *result;
+  }
   switch (message) {
     case win::kWmSetText:
       w.text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";

@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -128,6 +130,14 @@ struct CHeadlessWindowSystem::Impl {
   std::deque<MessageBoxRecord> boxes;
   std::vector<DrawRecord> drawLog;
 
+  // The folder dialogs up, by window: what the dialog was asked for and its selection.
+  struct FolderChooser {
+    FolderDialogRequest request;
+    bool hasSelection = false;
+    std::optional<std::string> selection;  // none: an item without a file-system path
+  };
+  std::map<uintptr_t, FolderChooser> folderChoosers;
+
   // Threads.
   ThreadState& Current();
   ThreadState& CurrentLocked();
@@ -159,6 +169,9 @@ struct CHeadlessWindowSystem::Impl {
 
   WindowHandle CreateFromTemplate(CDialog& dialog, int templateId, WindowHandle parent, bool modal);
   void CreateControl(HeadlessWindow& dialog, const DialogItemTemplate& item);
+  // A control of a system class at rect (pixels, the parent's client coordinates).
+  HeadlessWindow& CreateChild(HeadlessWindow& parent, const std::string& className, uint32_t style,
+                              uint32_t exStyle, const CRect& rect, int controlId);
   bool DestroyImpl(WindowHandle handle);
   bool EnableImpl(HeadlessWindow& w, bool enable);
   bool ShowImpl(HeadlessWindow& w, int command);
@@ -170,6 +183,14 @@ struct CHeadlessWindowSystem::Impl {
   CRect Insets(const HeadlessWindow& w) const;
   CPoint ClientOrigin(const HeadlessWindow& w) const;  // screen position of the client area
   WindowHandle InnermostDialog(WindowHandle handle) const;
+
+  // Folder dialogs (HeadlessFolderDialog.cpp).
+  FolderChooser* ChooserOf(WindowHandle handle);
+  // The folder dialog's own procedure; empty for what the default procedure does.
+  std::optional<LResult> FolderChooserProc(HeadlessWindow& w, uint32_t message, WParam wParam,
+                                           LParam lParam);
+  // The tree's selection becomes item, and the callback hears of a change.
+  void SelectFolderItem(HeadlessWindow& w, const std::optional<std::string>& item);
 
   // Modal loops.
   void RunLoop(ThreadState& me, const std::function<bool()>& finished, MessageBoxRecord* box);

@@ -127,6 +127,11 @@ class CHeadlessWindowSystem final : public IWindowSystem {
   void SelectComboItem(WindowHandle combo, int index);
   // The user's typing that replaces an edit control's text.
   void TypeText(WindowHandle edit, const std::string& text);
+  // The user's choice of a folder in a folder dialog's tree, by its path: a folder of the
+  // machine's drives, or a network folder ("\\server\share", which the machine does not
+  // check); none stands for an item without a file-system path (the computer). A path that
+  // names no folder selects nothing.
+  void SelectFolder(WindowHandle folderDialog, std::optional<std::string> path);
 
   // IWindowSystem.
   void InitControls() override {}
@@ -184,6 +189,10 @@ class CHeadlessWindowSystem final : public IWindowSystem {
                      uint32_t style) override;
   uint32_t BeginThread(ThreadProc proc, void* argument) override;
   bool WaitForThread(uint32_t threadId) override;
+  FolderDialogEnd BrowseForFolder(const FolderDialogRequest& request) override;
+  bool SubclassWindow(WindowHandle window, CWnd& object) override;
+  WindowHandle CreateChildWindow(WindowHandle parent, std::string_view className, uint32_t style,
+                                 uint32_t exStyle, const CRect& rect, int controlId) override;
 
   // The colour of the system's dialog and button faces, which the default WM_CTLCOLOR
   // answers with.

@@ -1,6 +1,9 @@
 // The Windows build checks the framework's own numbers against the real headers, so that the
 // headless windows and the portable code can never drift from the system.
 #include "framework/win32/Win32UiApi.h"
+// After windows.h: the folder dialog's values.
+#include <shlobj.h>
+
 #include "platform/WinUiConstants.h"
 
 namespace setup::win {
@@ -155,6 +158,7 @@ SETUP_CHECK(kEsReadOnly, ES_READONLY);
 SETUP_CHECK(kEmSetSel, EM_SETSEL);
 SETUP_CHECK(kEmLimitText, EM_LIMITTEXT);
 SETUP_CHECK(kEmSetReadOnly, EM_SETREADONLY);
+SETUP_CHECK(kEnSetFocus, EN_SETFOCUS);
 SETUP_CHECK(kEnChange, EN_CHANGE);
 SETUP_CHECK(kCbsDropDown, CBS_DROPDOWN);
 SETUP_CHECK(kCbsDropDownList, CBS_DROPDOWNLIST);
@@ -200,6 +204,12 @@ SETUP_CHECK(kAcmPlay, ACM_PLAY);
 SETUP_CHECK(kAcmStop, ACM_STOP);
 SETUP_CHECK(kAcmOpenW, ACM_OPENW);
 SETUP_CHECK(kAcmIsPlaying, ACM_ISPLAYING);
+SETUP_CHECK(kBifReturnOnlyFsDirs, BIF_RETURNONLYFSDIRS);
+SETUP_CHECK(kBifStatusText, BIF_STATUSTEXT);
+SETUP_CHECK(kBffmInitialized, BFFM_INITIALIZED);
+SETUP_CHECK(kBffmSelChanged, BFFM_SELCHANGED);
+SETUP_CHECK(kBffmEnableOk, BFFM_ENABLEOK);
+SETUP_CHECK(kBffmSetSelectionA, BFFM_SETSELECTIONA);
 SETUP_CHECK(kBkTransparent, TRANSPARENT);
 SETUP_CHECK(kBkOpaque, OPAQUE);
 SETUP_CHECK(kSrcCopy, SRCCOPY);

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "framework/win32/Win32Subclass.h"
+
 namespace setup::win32ui {
 namespace {
 
@@ -142,6 +144,10 @@ LRESULT DefaultProcessing(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   if (!IsWindow(window)) return 0;
   // The system's creation processing ran before the synthesised WM_CREATE; it succeeded.
   if (message == WM_CREATE) return 0;
+  // A window the system made and we subclassed: its own procedure.
+  if (WNDPROC original = OriginalProcedure(window)) {
+    return CallWindowProcW(original, window, message, wParam, lParam);
+  }
   if (!IsOwnDialog(window)) return DefWindowProcW(window, message, wParam, lParam);
   const DefaultInProgress outer = defaultInProgress;
   defaultInProgress = {window, message};

@@ -92,6 +92,12 @@ class CWin32WindowSystem final : public IWindowSystem {
   uint32_t BeginThread(ThreadProc proc, void* argument) override;
   bool WaitForThread(uint32_t threadId) override;
 
+  // Win32Shell.cpp.
+  FolderDialogEnd BrowseForFolder(const FolderDialogRequest& request) override;
+  bool SubclassWindow(WindowHandle window, CWnd& object) override;
+  WindowHandle CreateChildWindow(WindowHandle parent, std::string_view className, uint32_t style,
+                                 uint32_t exStyle, const CRect& rect, int controlId) override;
+
  private:
   std::mutex threadsLock;
   // The handles of the worker threads, by id, until someone has waited for them. An open
