@@ -2,6 +2,7 @@
 
 #include "app/LanguageDlg.h"
 #include "framework/WindowSystem.h"
+#include "install/InstallingPage.h"
 #include "pages/CompletionPages.h"
 #include "pages/DestinationPage.h"
 #include "pages/LicensePage.h"
@@ -62,13 +63,13 @@ std::unique_ptr<CWizardPage> CStartupUi::MakePage(int pageId) {
       return std::make_unique<CTasksPage>(dynamic_cast<CReadyPage*>(KeptPage(IDD_READY)));
     case IDD_READY:
       return std::make_unique<CReadyPage>();
+    case IDD_INSTALLING:
+      return std::make_unique<CInstallingPage>();
     case IDD_FINISH:
       return std::make_unique<CFinishPage>();
     case IDD_RESTART:
       return std::make_unique<CRestartPage>();
   }
-  // The installing page's class comes with the install engine; until then its template with
-  // the header band stands in.
   CHeaderPage::Band band;
   if (CHeaderPage::BandOf(pageId, &band)) return std::make_unique<CHeaderPage>(pageId);
   return std::make_unique<CWizardPage>(pageId);

@@ -63,17 +63,16 @@ class CInstallingPage : public CHeaderPage, private IPackOutput {
   // Set by the driver package step, stored by the uninstall entry.
   std::string oemInfName;
 
-  DECLARE_MESSAGE_TABLE()
-
  private:
   // IPackOutput, on the worker thread.
   void SetStepText(const std::string& text) override;
   void SetFileText(const std::string& text) override;
   void SetProgress(int position) override;
   void RunPostInstall() override;
+  // True once the frame is going away (or before the page knows it): every output is dropped
+  // and the worker returns at its next safe point.
+  bool StopRequested() const override;
 
-  // Whether outputs may still reach the windows: false once the frame stops.
-  bool MayOutput() const;
   // Sleeps the sequence's pause, unless the frame is stopping.
   void Pause();
   // Caption, enable and click the frame's Next, as a user would, so that the frame moves on.

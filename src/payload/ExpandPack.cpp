@@ -40,7 +40,7 @@ void RestoreTime(IFile& file, uint32_t dateTime) {
 void ExpandRecords(pack::CPackReader& reader, const std::string& targetDir, IPackOutput& output) {
   SetupState& state = State();
   pack::RecordHead head;
-  for (;;) {
+  while (!output.StopRequested()) {
     pack::RecordStatus status = reader.ReadRecordHead(&head);
     // Name bytes count as they are read, even those of a name the pack ends in.
     Add(&state.packOverheadBytes, head.nameBytes);

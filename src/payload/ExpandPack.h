@@ -16,6 +16,8 @@ class IPackOutput {
   // Runs the rest of the installation; called once, when every byte of the payload has been
   // consumed.
   virtual void RunPostInstall() = 0;
+  // True once the installation is being abandoned: the expansion ends before the next record.
+  virtual bool StopRequested() const { return false; }
 };
 
 // Writes every file of the pack at packPath into targetDir (which ends with a backslash),
