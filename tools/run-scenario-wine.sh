@@ -10,7 +10,10 @@
 # build. The run has its own Xvfb display and a Wine virtual desktop on it (so that window
 # frames and captions are drawn); the screenshots go to build/wine/shots/NAME (or --shots
 # DIR), named NN-ID.png in the order the window lines held, NN-message.png for each message
-# box answered, and NN-failed.png when a line failed. Exits with the driver's result (0 when it passed). Runs on one prefix take turns, as they share D:.
+# box answered, NN-browse.png when a browse line held, and NN-failed.png when a line failed.
+# SETUP_DISPLAY_FIRST and SETUP_DISPLAY_LAST bound the X displays it tries (100 to 199).
+# Exits with the driver's result (0 when it passed). Runs on one prefix take turns, as they
+# share D:.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 setup_exe=${SETUP_EXE:-$top/build/win32/src/Setup.exe}
@@ -69,7 +72,7 @@ cp "$setup_exe" "$work/medium/Setup.exe"
 rm -rf "$shots"
 mkdir -p "$shots"
 
-wine_env_xvfb 100 199 || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
+wine_env_xvfb "${SETUP_DISPLAY_FIRST:-100}" "${SETUP_DISPLAY_LAST:-199}" || { echo "run-scenario-wine.sh: no free X display" >&2; exit 1; }
 
 # The Windows path of a host path, through drive Z:, which a prefix maps to / (winepath would
 # start Wine for each path).

@@ -25,6 +25,8 @@ enum class Action : uint8_t {
   Key,          // key esc|enter
   SysMenu,      // sysmenu ID
   MenuText,     // menu ID "TEXT"
+  Browse,       // browse
+  Pick,         // pick "PATH"
   End,          // end
 };
 
@@ -37,7 +39,7 @@ struct Line {
   Action action = Action::End;
   int id = 0;        // template, control or command id
   int number = 0;    // select: the item; check: 1 for on, 0 for off
-  std::string text;  // type, message, expect, title, menu
+  std::string text;  // type, message, expect, title, menu, pick
   std::vector<std::string> items;
   ControlState state = ControlState::Enabled;
   Button button = Button::Ok;

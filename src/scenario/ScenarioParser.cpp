@@ -137,6 +137,8 @@ const Syntax kSyntax[] = {
     {"key", Action::Key, "W", "key esc|enter"},
     {"sysmenu", Action::SysMenu, "I", "sysmenu ID"},
     {"menu", Action::MenuText, "IT", "menu ID \"TEXT\""},
+    {"browse", Action::Browse, "", "browse"},
+    {"pick", Action::Pick, "T", "pick \"PATH\""},
     {"end", Action::End, "", "end"},
 };
 

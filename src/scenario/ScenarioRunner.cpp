@@ -12,6 +12,7 @@ std::string Describe(const MessageBoxView& box) {
 
 std::string Describe(const std::optional<TopView>& top) {
   if (!top) return "no window is up";
+  if (top->folderDialog) return "folder dialog " + Quote(top->title);
   std::string text = "window " + std::to_string(top->templateId) + " " + Quote(top->title);
   if (top->pageId != 0) text += " page " + std::to_string(top->pageId);
   return text;
@@ -103,11 +104,10 @@ void CScenarioRunner::Observe(IScenarioWorld& world) {
     shownTop.reset();
     return;
   }
-  const bool sameWindow = shownTop && shownTop->templateId == top->templateId;
+  const bool sameWindow = shownTop && shownTop->templateId == top->templateId &&
+                          shownTop->folderDialog == top->folderDialog;
   if (!sameWindow) {
-    std::string text = "window " + std::to_string(top->templateId) + " " + Quote(top->title);
-    if (top->pageId != 0) text += " page " + std::to_string(top->pageId);
-    Print(text);
+    Print(Describe(top));
   } else if (shownTop->pageId != top->pageId && top->pageId != 0) {
     Print("page " + std::to_string(top->pageId));
   }
@@ -181,6 +181,17 @@ StepResult CScenarioRunner::Play(IScenarioWorld& world, const Line& step) {
       return Advance();
     case Action::Key:
       world.PressKey(step.key);
+      return Advance();
+    case Action::Browse:
+      if (top && top->folderDialog) {
+        world.WindowHeld(step);
+        return Advance();
+      }
+      return Hold(world, step, limits.waitMs, "no folder dialog appeared; " + Describe(top));
+    case Action::Pick:
+      if (!top || !top->folderDialog)
+        return Hold(world, step, limits.settleMs, "no folder dialog is up; " + Describe(top));
+      world.PickFolder(step.text);
       return Advance();
     case Action::SysMenu:
     case Action::MenuText: {

@@ -4,7 +4,8 @@
 //
 // The top-level window is the innermost modal window of the setup other than a message box;
 // its shown page is its visible child dialog. Controls are looked up in the shown page first,
-// then in the top-level window.
+// then in the top-level window. The shell's folder dialog counts as a top-level window: a
+// dialog with the folder tree (kFolderDialogTree, a "SysTreeView32").
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,7 @@ struct TopView {
   std::string title;
   int pageId = 0;  // the shown page's template, 0 when none
   bool hasSystemMenu = false;
+  bool folderDialog = false;  // the folder dialog (templateId 0)
 };
 
 struct MessageBoxView {
@@ -74,6 +76,9 @@ class IScenarioWorld {
   virtual void Close() = 0;
   virtual void SystemCommand(int command) = 0;
   virtual void PressKey(Key key) = 0;
+  // The user's choice of the folder tree's item for path in the folder dialog that is the
+  // top-level window; a path that names no folder selects nothing.
+  virtual void PickFolder(const std::string& path) = 0;
 
   // A window line held, or a message line found its box (the driver takes its screenshot
   // here).

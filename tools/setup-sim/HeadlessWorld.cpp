@@ -1,5 +1,6 @@
 #include "HeadlessWorld.h"
 
+#include "framework/WindowSystem.h"
 #include "platform/WinConstants.h"
 #include "platform/WinUiConstants.h"
 
@@ -150,6 +151,8 @@ std::optional<scenario::TopView> CHeadlessWorld::Top() {
   view.templateId = w->templateId;
   view.title = w->text;
   view.hasSystemMenu = (w->style & win::kWsSysMenu) != 0;
+  const headless::HeadlessWindow* tree = desktop.Find(desktop.FindControl(top, kFolderDialogTree));
+  view.folderDialog = tree != nullptr && tree->className == "SysTreeView32";
   if (const headless::HeadlessWindow* page = desktop.Find(ShownPage(top)))
     view.pageId = page->templateId;
   return view;
@@ -209,6 +212,10 @@ void CHeadlessWorld::Close() {
 
 void CHeadlessWorld::SystemCommand(int command) {
   desktop.SystemCommand(TopWindow(), static_cast<uint32_t>(command));
+}
+
+void CHeadlessWorld::PickFolder(const std::string& path) {
+  desktop.SelectFolder(TopWindow(), path);
 }
 
 void CHeadlessWorld::PressKey(scenario::Key key) {

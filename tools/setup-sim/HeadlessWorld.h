@@ -39,6 +39,7 @@ class CHeadlessWorld final : public scenario::IScenarioWorld, public headless::I
   void Close() override;
   void SystemCommand(int command) override;
   void PressKey(scenario::Key key) override;
+  void PickFolder(const std::string& path) override;
 
  private:
   WindowHandle TopWindow() const;

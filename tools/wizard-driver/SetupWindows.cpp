@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ResourceParsers.h"
+#include "framework/WindowSystem.h"
 
 namespace setup::driver {
 
@@ -116,7 +117,13 @@ bool CSetupWindows::LoadTemplates(const std::wstring& programPath, std::string* 
   return true;
 }
 
+bool CSetupWindows::IsFolderDialog(HWND dialog) {
+  HWND tree = GetDlgItem(dialog, kFolderDialogTree);
+  return tree != nullptr && ClassName(tree) == "SysTreeView32";
+}
+
 int CSetupWindows::TemplateOf(HWND dialog) const {
+  if (IsFolderDialog(dialog)) return 0;
   if (HANDLE property = GetPropW(dialog, L"SetupTemplateId"))
     return static_cast<int>(reinterpret_cast<INT_PTR>(property));
   // The template whose controls the window has exactly; else, for a dialog that made
@@ -149,14 +156,16 @@ std::vector<HWND> CSetupWindows::VisibleDialogs() const {
 std::vector<HWND> CSetupWindows::ProgramDialogs() const {
   std::vector<HWND> dialogs;
   for (HWND window : VisibleDialogs()) {
-    if (TemplateOf(window) != 0) dialogs.push_back(window);
+    if (TemplateOf(window) != 0 || IsFolderDialog(window)) dialogs.push_back(window);
   }
   return dialogs;
 }
 
 HWND CSetupWindows::MessageBoxWindow() const {
   for (HWND window : VisibleDialogs()) {
-    if (TemplateOf(window) == 0 && GetDlgItem(window, kMessageBoxTextId) != nullptr) return window;
+    if (TemplateOf(window) == 0 && !IsFolderDialog(window) &&
+        GetDlgItem(window, kMessageBoxTextId) != nullptr)
+      return window;
   }
   return nullptr;
 }

@@ -1,7 +1,8 @@
 // The windows of another process, the setup, as the driver finds them. A real window does
 // not know the template it was made from, so a dialog is known by the set of its controls'
 // ids, compared with the dialog templates in the setup program's own resources (a window
-// property "SetupTemplateId", when the setup sets one, wins).
+// property "SetupTemplateId", when the setup sets one, wins). The shell's folder dialog, which
+// the setup opens but whose template is the shell's, is known by its folder tree.
 #pragma once
 
 #include <windows.h>
@@ -21,13 +22,16 @@ class CSetupWindows {
   // The template a dialog window was made from, 0 when it matches none (or several equally).
   int TemplateOf(HWND dialog) const;
 
-  // The setup's visible top-level dialogs made from its templates, and its message box.
+  // The setup's visible top-level dialogs made from its templates or the folder dialog, and
+  // its message box.
   std::vector<HWND> ProgramDialogs() const;
   HWND MessageBoxWindow() const;
   // The innermost of the program's dialogs: one that owns none of the others.
   HWND TopWindow() const;
   // The visible child dialog of a window.
   static HWND ShownPage(HWND top);
+  // A dialog with the shell folder dialog's tree.
+  static bool IsFolderDialog(HWND dialog);
 
  private:
   std::vector<HWND> VisibleDialogs() const;

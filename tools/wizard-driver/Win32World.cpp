@@ -1,5 +1,8 @@
 #include "Win32World.h"
 
+// After windows.h: the folder dialog's messages.
+#include <shlobj.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -129,6 +132,7 @@ std::optional<scenario::TopView> CWin32World::Top() {
   if (top == nullptr) return std::nullopt;
   scenario::TopView view;
   view.templateId = windows.TemplateOf(top);
+  view.folderDialog = CSetupWindows::IsFolderDialog(top);
   view.title = WindowText(top);
   view.hasSystemMenu = (GetWindowLongW(top, GWL_STYLE) & WS_SYSMENU) != 0;
   if (HWND page = CSetupWindows::ShownPage(top)) view.pageId = windows.TemplateOf(page);
@@ -244,11 +248,48 @@ void CWin32World::PressKey(scenario::Key key) {
   Settle(300);
 }
 
+void CWin32World::PickFolder(const std::string& path) {
+  HWND dialog = windows.TopWindow();
+  if (dialog == nullptr || !CSetupWindows::IsFolderDialog(dialog)) return;
+  // The setup's text is ANSI; the scenario's is UTF-8.
+  const std::wstring wide = Widen(path);
+  std::string ansi(wide.size() * 2 + 1, '\0');
+  const int length = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, ansi.data(),
+                                         static_cast<int>(ansi.size()), nullptr, nullptr);
+  if (length <= 0) return;
+  // The message carries a pointer, which only means something in the setup's own memory.
+  void* remote = VirtualAllocEx(process, nullptr, static_cast<SIZE_T>(length),
+                                MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (remote == nullptr) return;
+  if (!WriteProcessMemory(process, remote, ansi.data(), static_cast<SIZE_T>(length), nullptr)) {
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return;
+  }
+  DWORD_PTR result = 0;
+  // A message still waiting in the setup after the timeout would read freed memory: that
+  // block is left to the setup's process.
+  if (SendMessageTimeoutW(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote),
+                          SMTO_NORMAL, 5000, &result) != 0) {
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  Settle(100);
+}
+
 void CWin32World::WindowHeld(const scenario::Line& line) {
   if (shotFolder.empty()) return;
   // Let the window finish painting first.
   Settle(500);
-  RequestShot(line.action == scenario::Action::Message ? "message" : std::to_string(line.id));
+  switch (line.action) {
+    case scenario::Action::Message:
+      RequestShot("message");
+      break;
+    case scenario::Action::Browse:
+      RequestShot("browse");
+      break;
+    default:
+      RequestShot(std::to_string(line.id));
+      break;
+  }
 }
 
 void CWin32World::RequestShot(const std::string& name) {

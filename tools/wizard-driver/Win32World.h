@@ -3,7 +3,8 @@
 // the CBN_SELCHANGE its parent would get, typing WM_SETTEXT. Messages that may start a modal
 // loop in the setup (a click that opens a message box) are sent from a helper thread, so the
 // driver goes on while the setup's loop runs; every other call waits until the setup has
-// handled it.
+// handled it. A folder is picked in the folder dialog by BFFM_SETSELECTIONA with the path
+// written into the setup's memory, as walking the tree of another process would cost more.
 //
 // Screenshots. When a window line holds (or a message line found its box) and a folder for
 // them is given, the driver writes the request file NN-ID.req (NN-message.req) there and
@@ -44,6 +45,7 @@ class CWin32World final : public scenario::IScenarioWorld {
   void Close() override;
   void SystemCommand(int command) override;
   void PressKey(scenario::Key key) override;
+  void PickFolder(const std::string& path) override;
   void WindowHeld(const scenario::Line& line) override;
 
  private:

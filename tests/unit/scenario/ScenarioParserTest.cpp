@@ -60,6 +60,10 @@ TEST(ScenarioParser, EveryActionWithItsArguments) {
   EXPECT_EQ(l.action, Action::SysMenu);
   EXPECT_EQ(l.id, 16);
   EXPECT_EQ(ParseOne("menu 16 \"&About\"").action, Action::MenuText);
+  EXPECT_EQ(ParseOne("browse").action, Action::Browse);
+  l = ParseOne("pick \"C:\\\\Program Files\"");
+  EXPECT_EQ(l.action, Action::Pick);
+  EXPECT_EQ(l.text, "C:\\Program Files");
   EXPECT_EQ(ParseOne("end").action, Action::End);
 }
 
@@ -107,6 +111,8 @@ TEST(ScenarioParser, ErrorsNameTheLine) {
       {"title \"a\\qb\"", "line 1: unknown escape \\q"},
       {"items 1001 \"a\" b",
        "line 1: text must be in double quotes; expected: items ID \"TEXT\"..."},
+      {"pick C:\\", "line 1: text must be in double quotes; expected: pick \"PATH\""},
+      {"browse 137", "line 1: expected: browse"},
       {"end\nclose", "line 2: nothing may follow end"},
   };
   for (const Case& c : cases) {

@@ -50,6 +50,7 @@ class CFakeWorld final : public IScenarioWorld {
   void Close() override { Input("close"); }
   void SystemCommand(int command) override { Input("syscommand " + std::to_string(command)); }
   void PressKey(Key key) override { Input(key == Key::Esc ? "key esc" : "key enter"); }
+  void PickFolder(const std::string& path) override { Input("pick " + path); }
 
  private:
   void Input(const std::string& what) {
@@ -216,6 +217,39 @@ TEST(ScenarioRunner, MessageBoxesAreAnsweredOnlyWhenALineExpectsThem) {
     outcome = Play(world, c.script);
     EXPECT_EQ(outcome.result, StepResult::Failed) << c.script;
     EXPECT_EQ(outcome.failure, c.failure) << c.script;
+  }
+}
+
+TEST(ScenarioRunner, BrowseWaitsForTheFolderDialogAndPickPlaysOnlyThere) {
+  CFakeWorld world;
+  world.top = Frame(137);
+  world.controls[1010] = Button();
+  TopView folder{0, "Browse folder", 0, true};
+  folder.folderDialog = true;
+  world.onInput = [&](CFakeWorld& w, const std::string& what) {
+    if (what == "click 1010") w.top = folder;
+  };
+  world.onTick = [](CFakeWorld&) {};
+  Outcome outcome = Play(world, "click 1010\nbrowse\npick \"C:\\\\Tools\"\nwindow 137");
+  EXPECT_EQ(outcome.failure, "line 4: window 137: folder dialog \"Browse folder\"");
+  EXPECT_EQ(world.input, (std::vector<std::string>{"click 1010", "pick C:\\Tools"}));
+  EXPECT_TRUE(Contains(outcome.transcript, "folder dialog \"Browse folder\""));
+
+  struct Case {
+    const char* script;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"browse", "line 1: browse: no folder dialog appeared; window 102 \"Setup Title\" page 137"},
+      {"pick \"C:\\\\\"",
+       "line 1: pick \"C:\\\\\": no folder dialog is up; window 102 \"Setup Title\" page 137"},
+  };
+  for (const Case& c : cases) {
+    CFakeWorld other;
+    other.top = Frame(137);
+    outcome = Play(other, c.script);
+    EXPECT_EQ(outcome.failure, c.failure) << c.script;
+    EXPECT_TRUE(other.input.empty()) << c.script;
   }
 }
 
