@@ -1,5 +1,6 @@
 #include "platform/FaultPlatform.h"
 
+#include "platform/FaultShellLinks.h"
 #include "platform/WinConstants.h"
 
 namespace setup {
@@ -26,6 +27,14 @@ uint32_t UsualError(FaultKind kind) {
       return win::kErrorNotReady;
     case FaultKind::ShutdownPrivilege:
       return win::kErrorNoToken;
+    case FaultKind::ShellLinkCreate:
+      return static_cast<uint32_t>(win::kRegdbEClassNotReg);
+    case FaultKind::ShellLinkInterface:
+    case FaultKind::PersistFileInterface:
+      return static_cast<uint32_t>(win::kENoInterface);
+    case FaultKind::ShellLinkSave:
+    case FaultKind::ShellLinkLoad:
+      return static_cast<uint32_t>(win::kEFail);
     default:
       return win::kErrorAccessDenied;
   }
@@ -304,7 +313,8 @@ struct CFaultPlatform::Services {
         registry(inner.Registry(), faults),
         system(inner.System(), faults),
         shell(inner.Shell(), faults),
-        power(inner.Power(), faults) {}
+        power(inner.Power(), faults),
+        shellLinks(inner.ShellLinks(), faults) {}
 
   CFaultFiles files;
   CFaultPaths paths;
@@ -313,6 +323,7 @@ struct CFaultPlatform::Services {
   CFaultSystem system;
   CFaultShell shell;
   CFaultPower power;
+  CFaultShellLinks shellLinks;
 };
 
 CFaultPlatform::CFaultPlatform(IPlatform& inner)
@@ -375,6 +386,9 @@ IShell& CFaultPlatform::Shell() {
 }
 IPower& CFaultPlatform::Power() {
   return services->power;
+}
+IShellLinks& CFaultPlatform::ShellLinks() {
+  return services->shellLinks;
 }
 
 }  // namespace setup

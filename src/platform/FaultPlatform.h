@@ -38,8 +38,13 @@ enum class FaultKind {
   ShutdownPrivilege,    // false: the token cannot be opened
   ExitWindows,          // false
   LocalTime,            // false: LocalFieldsToFileTime cannot represent the fields
+  ShellLinkCreate,         // no link object: its class is not registered
+  ShellLinkInterface,      // the object has no IShellLinkA (no such interface)
+  PersistFileInterface,    // the object has no IPersistFile (no such interface)
+  ShellLinkSave,           // E_FAIL, nothing written
+  ShellLinkLoad,           // E_FAIL, nothing read
 };
-constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::LocalTime) + 1;
+constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::ShellLinkLoad) + 1;
 
 class CFaultPlatform : public IPlatform {
  public:
@@ -63,6 +68,7 @@ class CFaultPlatform : public IPlatform {
   ISystem& System() override;
   IShell& Shell() override;
   IPower& Power() override;
+  IShellLinks& ShellLinks() override;
 
   // Counts one call of kind; true when it is to fail, with the error code it fails with.
   bool ShouldFail(FaultKind kind, uint32_t* error);

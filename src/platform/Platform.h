@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ShellLinks.h"
+
 namespace setup {
 
 // 100-nanosecond intervals since 1601-01-01 UTC, as in a FILETIME.
@@ -186,6 +188,8 @@ class IPlatform {
   virtual ISystem& System() = 0;
   virtual IShell& Shell() = 0;
   virtual IPower& Power() = 0;
+  // The shell link object; a platform without one has UnavailableShellLinks().
+  virtual IShellLinks& ShellLinks();
 };
 
 // The platform the setup runs on, chosen at start-up.

@@ -108,6 +108,35 @@ constexpr uint32_t kMbIconQuestion = 0x20;
 constexpr uint32_t kMbIconExclamation = 0x30;
 constexpr uint32_t kMbIconInformation = 0x40;
 
+// COM results and the shell link object.
+constexpr int32_t kSOk = 0;
+constexpr int32_t kSFalse = 1;
+constexpr int32_t kEFail = static_cast<int32_t>(0x80004005u);
+constexpr int32_t kENoInterface = static_cast<int32_t>(0x80004002u);
+constexpr int32_t kEInvalidArg = static_cast<int32_t>(0x80070057u);
+constexpr int32_t kRegdbEClassNotReg = static_cast<int32_t>(0x80040154u);
+constexpr int32_t kCoENotInitialized = static_cast<int32_t>(0x800401F0u);
+constexpr uint32_t kFacilityWin32 = 7;
+constexpr uint32_t kClsctxInprocServer = 0x1;
+constexpr uint32_t kClsctxLocalServer = 0x4;
+constexpr uint32_t kSlrNoUi = 0x1;
+constexpr uint32_t kSlgpRawPath = 0x4;
+constexpr uint32_t kStgmRead = 0x0;
+constexpr uint32_t kCpAcp = 0;
+constexpr int kSwShowMinNoActive = 7;
+constexpr uint32_t kDriveFixed = 3;
+// HRESULT_FROM_WIN32 of an error code.
+constexpr int32_t HResultFromWin32(uint32_t error) {
+  return error == 0 ? kSOk
+                    : static_cast<int32_t>((error & 0xFFFFu) | (kFacilityWin32 << 16) | 0x80000000u);
+}
+
+// Driver packages and kernel services.
+constexpr uint32_t kSpostPath = 1;
+constexpr uint32_t kServiceKernelDriver = 0x01;
+constexpr uint32_t kServiceAutoStart = 0x02;
+constexpr uint32_t kServiceErrorNormal = 0x01;
+
 constexpr uint32_t kMaxPath = 260;
 
 }  // namespace setup::win

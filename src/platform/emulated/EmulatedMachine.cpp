@@ -160,6 +160,7 @@ bool CEmulatedMachine::Load(std::string* error) {
   events = std::make_unique<CEventLog>(base + kEventsFile);
   shell = std::make_unique<CEmulatedShell>(*files, *events);
   power = std::make_unique<CEmulatedPower>(facts, *events);
+  shellLinks = std::make_unique<CEmulatedShellLinks>(*files, facts);
   return true;
 }
 

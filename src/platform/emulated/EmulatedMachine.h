@@ -17,6 +17,7 @@
 #include "platform/emulated/EmulatedPaths.h"
 #include "platform/emulated/EmulatedProfile.h"
 #include "platform/emulated/EmulatedRegistry.h"
+#include "platform/emulated/EmulatedShellLinks.h"
 #include "platform/emulated/EmulatedShell.h"
 #include "platform/emulated/EmulatedSystem.h"
 #include "platform/emulated/EventLog.h"
@@ -54,6 +55,7 @@ class CEmulatedMachine : public IPlatform {
   ISystem& System() override { return *system; }
   IShell& Shell() override { return *shell; }
   IPower& Power() override { return *power; }
+  IShellLinks& ShellLinks() override { return *shellLinks; }
 
   // Requests of later install steps that leave nothing on disk (a driver registration, say).
   void RecordEvent(const std::string& text) { events->Record(text); }
@@ -82,6 +84,7 @@ class CEmulatedMachine : public IPlatform {
   std::unique_ptr<CEventLog> events;
   std::unique_ptr<CEmulatedShell> shell;
   std::unique_ptr<CEmulatedPower> power;
+  std::unique_ptr<CEmulatedShellLinks> shellLinks;
 };
 
 }  // namespace setup::emulated

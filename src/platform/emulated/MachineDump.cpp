@@ -11,6 +11,7 @@
 
 #include "platform/WinConstants.h"
 #include "platform/emulated/Sha256.h"
+#include "platform/emulated/ShellLinkFormat.h"
 #include "platform/emulated/WindowsPath.h"
 
 namespace setup::emulated {
@@ -54,8 +55,31 @@ std::vector<std::string> SortedNames(const std::string& dir) {
   return names;
 }
 
+// A link file's fields, on a line of their own after the file's.
+std::string LinkLine(const std::string& host, const std::string& path, uint32_t codePage) {
+  const std::string name = FoldCase(path);
+  if (name.size() < 4 || name.compare(name.size() - 4, 4, ".lnk") != 0) return {};
+  std::string bytes;
+  if (const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<size_t>(got));
+    ::close(fd);
+  }
+  ShellLinkData link;
+  std::string error;
+  if (!ReadShellLink(bytes, codePage, &link, &error))
+    return "link " + path + " unreadable: " + error + "\n";
+  return "link " + path + " target=" + CEventLog::Quote(link.target) +
+         " arguments=" + CEventLog::Quote(link.arguments) +
+         " workdir=" + CEventLog::Quote(link.workingDirectory) +
+         " description=" + CEventLog::Quote(link.description) +
+         " icon=" + CEventLog::Quote(link.iconLocation) + "," + std::to_string(link.iconIndex) +
+         " show=" + std::to_string(link.showCommand) + "\n";
+}
+
 void DumpFolder(CEmulatedFileSystem& files, const std::string& host, const std::string& path,
-                std::string* out) {
+                uint32_t codePage, std::string* out) {
   for (const std::string& name : SortedNames(host)) {
     const std::string childHost = host + "/" + name;
     const std::string childPath = path + "\\" + name;
@@ -66,12 +90,13 @@ void DumpFolder(CEmulatedFileSystem& files, const std::string& host, const std::
     const FileRecord record = files.RecordOf(entry);
     if (entry.kind == ResolvedPath::Folder) {
       *out += "dir  " + childPath + "\n";
-      DumpFolder(files, childHost, childPath, out);
+      DumpFolder(files, childHost, childPath, codePage, out);
     } else {
       *out += "file " + childPath + " size=" + std::to_string(entry.info.st_size) +
               " time=" + FormatUtc(record.times.lastWrite) +
               " attributes=" + AttributeLetters(record.attributes) +
               " sha256=" + HashOf(childHost) + "\n";
+      *out += LinkLine(childHost, childPath, codePage);
     }
   }
 }
@@ -144,7 +169,7 @@ std::string DumpMachine(CEmulatedMachine& machine, const DumpOptions& options) {
       continue;
     if (drive.host.empty()) continue;
     out += "drive " + std::string{letter, ':'} + "\n";
-    DumpFolder(files, drive.host, std::string{letter, ':'}, &out);
+    DumpFolder(files, drive.host, std::string{letter, ':'}, machine.Facts().codePage, &out);
   }
 
   struct Line {

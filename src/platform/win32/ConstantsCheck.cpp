@@ -2,6 +2,8 @@
 // code can never drift from the system.
 #include "platform/WinConstants.h"
 #include "platform/win32/WinApi.h"
+// windows.h first: the shell link flags need its types.
+#include <shlobj.h>
 
 namespace setup::win {
 
@@ -87,6 +89,23 @@ SETUP_CHECK(kMbIconQuestion, MB_ICONQUESTION);
 SETUP_CHECK(kMbIconExclamation, MB_ICONEXCLAMATION);
 SETUP_CHECK(kMbIconInformation, MB_ICONINFORMATION);
 SETUP_CHECK(kMaxPath, MAX_PATH);
+SETUP_CHECK(kSOk, S_OK);
+SETUP_CHECK(kSFalse, S_FALSE);
+SETUP_CHECK(kEFail, E_FAIL);
+SETUP_CHECK(kENoInterface, E_NOINTERFACE);
+SETUP_CHECK(kEInvalidArg, E_INVALIDARG);
+SETUP_CHECK(kRegdbEClassNotReg, REGDB_E_CLASSNOTREG);
+SETUP_CHECK(kCoENotInitialized, CO_E_NOTINITIALIZED);
+SETUP_CHECK(kFacilityWin32, FACILITY_WIN32);
+SETUP_CHECK(kClsctxInprocServer, CLSCTX_INPROC_SERVER);
+SETUP_CHECK(kClsctxLocalServer, CLSCTX_LOCAL_SERVER);
+SETUP_CHECK(kSlrNoUi, SLR_NO_UI);
+SETUP_CHECK(kSlgpRawPath, SLGP_RAWPATH);
+SETUP_CHECK(kStgmRead, STGM_READ);
+SETUP_CHECK(kCpAcp, CP_ACP);
+SETUP_CHECK(kSwShowMinNoActive, SW_SHOWMINNOACTIVE);
+SETUP_CHECK(kDriveFixed, DRIVE_FIXED);
+static_assert(HResultFromWin32(kErrorPathNotFound) == static_cast<int32_t>(0x80070003u));
 
 // The predefined keys are pointer constants, which no constant expression may cast to a
 // number; inside this namespace HKEY names an integer, so the macros expand to their values.

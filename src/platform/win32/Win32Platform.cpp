@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32ShellLinks.h"
 
 namespace setup::win32 {
 
@@ -15,6 +16,7 @@ class CWin32Platform final : public IPlatform {
   ISystem& System() override { return system; }
   IShell& Shell() override { return shell; }
   IPower& Power() override { return power; }
+  IShellLinks& ShellLinks() override { return shellLinks; }
 
  private:
   CWin32FileSystem files;
@@ -24,6 +26,7 @@ class CWin32Platform final : public IPlatform {
   CWin32System system;
   CWin32Shell shell;
   CWin32Power power;
+  CWin32ShellLinks shellLinks;
 };
 
 }  // namespace
