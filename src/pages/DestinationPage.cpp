@@ -3,10 +3,7 @@
 #include <cstdio>
 
 #include "framework/WinApp.h"
-#if __has_include("pages/FolderBrowser.h")
 #include "pages/FolderBrowser.h"
-#define SETUP_HAS_FOLDER_BROWSER 1
-#endif
 #include "platform/WinConstants.h"
 #include "platform/WinUiConstants.h"
 #include "resource.h"
@@ -94,14 +91,12 @@ void CDestinationPage::ShowWarning(const std::string& text) {
 }
 
 void CDestinationPage::OnBrowse() {
-#ifdef SETUP_HAS_FOLDER_BROWSER
   const std::string current = GetDlgItemText(IDC_FOLDER_EDIT);
   CFolderBrowser browser("Browse folder", "Please select a folder to install:", current.c_str());
   if (browser.DoModal() != 1) return;
   SetDlgItemText(IDC_FOLDER_EDIT, browser.GetPath());
   Invalidate(true);
   UpdateWindow();
-#endif
 }
 
 GdiHandle CDestinationPage::OnCtlColor(CDC& dc, CWnd& control, int ctlType) {
