@@ -155,7 +155,7 @@ bool CEmulatedMachine::Load(std::string* error) {
   }
   paths = std::make_unique<CEmulatedPaths>(facts, *files);
   profile = std::make_unique<CEmulatedProfile>(facts, *files);
-  registry = std::make_unique<CEmulatedRegistry>(registryStore);
+  registry = std::make_unique<CEmulatedRegistry>(registryStore, facts.Wow64());
   system = std::make_unique<CEmulatedSystem>(facts, files->Store());
   events = std::make_unique<CEventLog>(base + kEventsFile);
   shell = std::make_unique<CEmulatedShell>(*files, *events);
@@ -221,10 +221,13 @@ bool CEmulatedMachine::MakeStandardLayout(std::string* error) {
     }
   }
 
+  // The system writes its own keys in the 64-bit view; a 64-bit machine also keeps the common
+  // folders in the view of 32-bit programs (on a 32-bit machine both views are one).
   auto setText = [&](uintptr_t root, const std::string& key, const std::string& name,
-                     const std::string& value) {
+                     const std::string& value, uint32_t view = win::kKeyWow6464Key) {
     RegKey handle = 0;
-    if (registry->CreateKey(root, key, win::kKeyAllAccess, &handle, nullptr) != 0) return false;
+    if (registry->CreateKey(root, key, win::kKeyAllAccess | view, &handle, nullptr) != 0)
+      return false;
     const bool ok = registry->SetValue(handle, name, win::kRegSz, value + '\0') == 0;
     registry->CloseKey(handle);
     return ok;
@@ -237,13 +240,14 @@ bool CEmulatedMachine::MakeStandardLayout(std::string* error) {
             setText(win::kHkeyCurrentUser, userFolders, "Personal", shellFolders.personal) &&
             setText(win::kHkeyLocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion",
                     "ProgramFilesDir", programFiles);
-  if (ok && !shellFolders.commonDesktop.empty()) {
-    ok = setText(win::kHkeyLocalMachine, userFolders, "Common Desktop",
-                 shellFolders.commonDesktop) &&
+  for (const uint32_t view : {win::kKeyWow6464Key, win::kKeyWow6432Key}) {
+    if (!ok || shellFolders.commonDesktop.empty()) break;
+    ok = setText(win::kHkeyLocalMachine, userFolders, "Common Desktop", shellFolders.commonDesktop,
+                 view) &&
          setText(win::kHkeyLocalMachine, userFolders, "Common Start Menu",
-                 shellFolders.commonStartMenu) &&
+                 shellFolders.commonStartMenu, view) &&
          setText(win::kHkeyLocalMachine, userFolders, "Common Programs",
-                 shellFolders.commonPrograms);
+                 shellFolders.commonPrograms, view);
   }
   if (!ok && error != nullptr) *error = "cannot write the Shell Folders values";
   return ok;

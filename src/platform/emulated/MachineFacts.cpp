@@ -119,6 +119,14 @@ std::string MachineFacts::CurrentDir() const {
   return setupExe.substr(0, slash);
 }
 
+bool MachineFacts::Wow64() const {
+  return platformId == win::kVerPlatformWin32Nt &&
+         (architecture == win::kProcessorArchitectureAmd64 ||
+          architecture == win::kProcessorArchitectureIa64 ||
+          architecture == win::kProcessorArchitectureAlpha64 ||
+          architecture == win::kProcessorArchitectureArm64);
+}
+
 bool ParseArchitecture(const std::string& text, uint16_t* architecture) {
   for (uint16_t known : {win::kProcessorArchitectureIntel, win::kProcessorArchitectureAmd64,
                          win::kProcessorArchitectureIa64}) {

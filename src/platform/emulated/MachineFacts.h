@@ -41,6 +41,9 @@ struct MachineFacts {
   std::string ProfileDir() const;
   std::string TempDir() const;
   std::string CurrentDir() const;
+  // The setup is always a 32-bit process: on a 64-bit system of the NT family it runs under
+  // WOW64, which gives it its own view of the system folder and of HKEY_LOCAL_MACHINE\Software.
+  bool Wow64() const;
 };
 
 // machine.ini: "key=value" lines under [Machine], [Drives] and [FreeSpace]; ';' starts a

@@ -37,6 +37,11 @@ const StoredValue kValues[] = {
 };
 
 TEST_F(RegistryTest, RoundTripsEveryValueThroughRegistryReg) {
+  // A 32-bit machine, whose registry the setup sees without redirection, so that the store's
+  // path is the one written.
+  MachineFacts facts;
+  facts.architecture = win::kProcessorArchitectureIntel;
+  Make(facts);
   RegKey key = 0;
   uint32_t disposition = 0;
   ASSERT_EQ(machine->Registry().CreateKey(win::kHkeyLocalMachine, kKey, win::kKeyAllAccess, &key,
