@@ -1,5 +1,7 @@
 #include "platform/FaultPlatform.h"
 
+#include <algorithm>
+
 #include "platform/FaultShellLinks.h"
 #include "platform/WinConstants.h"
 
@@ -27,6 +29,11 @@ uint32_t UsualError(FaultKind kind) {
       return win::kErrorNotReady;
     case FaultKind::ShutdownPrivilege:
       return win::kErrorNoToken;
+    case FaultKind::CopyOemInf:
+      return win::kErrorFileNotFound;
+    case FaultKind::DisableRedirection:
+    case FaultKind::RevertRedirection:
+      return win::kErrorInvalidFunction;
     case FaultKind::ShellLinkCreate:
       return static_cast<uint32_t>(win::kRegdbEClassNotReg);
     case FaultKind::ShellLinkInterface:
@@ -69,9 +76,12 @@ class CFaultFile final : public IFile {
     return inner->Read(buffer, size);
   }
   size_t Write(const void* buffer, size_t size) override {
-    if (faults.ShouldFail(FaultKind::Write, &error)) {
+    size_t moved = 0;
+    if (faults.ShouldFail(FaultKind::Write, &error, &moved)) {
       failed = true;
-      return 0;
+      // Short even when the planned part is the whole buffer: callers see failures by the count.
+      const size_t part = std::min(moved, size == 0 ? 0 : size - 1);
+      return part == 0 ? 0 : inner->Write(buffer, part);
     }
     failed = false;
     return inner->Write(buffer, size);
@@ -303,6 +313,34 @@ class CFaultSystem final : public ISystem {
   CFaultPlatform& faults;
 };
 
+class CFaultDriverSetup final : public IDriverSetup {
+ public:
+  CFaultDriverSetup(IDriverSetup& inner, CFaultFiles& files) : inner(inner), files(files) {}
+  bool CopyOemInf(const std::string& infPath, std::string* destination) override {
+    if (files.Fails(FaultKind::CopyOemInf)) {
+      destination->clear();
+      return false;
+    }
+    return inner.CopyOemInf(infPath, destination);
+  }
+  bool HasDisableRedirection() override {
+    return !files.Fails(FaultKind::FindDisableRedirection) && inner.HasDisableRedirection();
+  }
+  bool HasRevertRedirection() override {
+    return !files.Fails(FaultKind::FindRevertRedirection) && inner.HasRevertRedirection();
+  }
+  bool DisableRedirection(RedirectionState* oldState) override {
+    return !files.Fails(FaultKind::DisableRedirection) && inner.DisableRedirection(oldState);
+  }
+  bool RevertRedirection(RedirectionState oldState) override {
+    return !files.Fails(FaultKind::RevertRedirection) && inner.RevertRedirection(oldState);
+  }
+
+ private:
+  IDriverSetup& inner;
+  CFaultFiles& files;
+};
+
 }  // namespace
 
 struct CFaultPlatform::Services {
@@ -314,6 +352,7 @@ struct CFaultPlatform::Services {
         system(inner.System(), faults),
         shell(inner.Shell(), faults),
         power(inner.Power(), faults),
+        driverSetup(inner.DriverSetup(), files),
         shellLinks(inner.ShellLinks(), faults) {}
 
   CFaultFiles files;
@@ -323,6 +362,7 @@ struct CFaultPlatform::Services {
   CFaultSystem system;
   CFaultShell shell;
   CFaultPower power;
+  CFaultDriverSetup driverSetup;
   CFaultShellLinks shellLinks;
 };
 
@@ -337,6 +377,16 @@ void CFaultPlatform::FailCall(FaultKind kind, int nth, bool persistent, uint32_t
   plan.failAt = nth > 0 ? plan.calls + nth : 0;
   plan.persistent = persistent;
   plan.error = error != 0 ? error : UsualError(kind);
+  plan.moved = 0;
+}
+
+void CFaultPlatform::FailWritePartly(int nth, size_t moved, bool persistent, uint32_t error) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Plan& plan = plans[static_cast<size_t>(FaultKind::Write)];
+  plan.failAt = nth > 0 ? plan.calls + nth : 0;
+  plan.persistent = persistent;
+  plan.error = error != 0 ? error : UsualError(FaultKind::Write);
+  plan.moved = moved;
 }
 
 void CFaultPlatform::Clear(FaultKind kind) {
@@ -354,12 +404,13 @@ int CFaultPlatform::Failures(FaultKind kind) const {
   return plans[static_cast<size_t>(kind)].failures;
 }
 
-bool CFaultPlatform::ShouldFail(FaultKind kind, uint32_t* error) {
+bool CFaultPlatform::ShouldFail(FaultKind kind, uint32_t* error, size_t* moved) {
   std::lock_guard<std::mutex> lock(mutex);
   Plan& plan = plans[static_cast<size_t>(kind)];
   const int call = ++plan.calls;
   if (plan.failAt == 0 || call < plan.failAt) return false;
   if (call > plan.failAt && !plan.persistent) return false;
+  if (moved != nullptr) *moved = call == plan.failAt ? plan.moved : 0;
   if (!plan.persistent) plan.failAt = 0;
   ++plan.failures;
   *error = plan.error;
@@ -386,6 +437,9 @@ IShell& CFaultPlatform::Shell() {
 }
 IPower& CFaultPlatform::Power() {
   return services->power;
+}
+IDriverSetup& CFaultPlatform::DriverSetup() {
+  return services->driverSetup;
 }
 IShellLinks& CFaultPlatform::ShellLinks() {
   return services->shellLinks;

@@ -14,30 +14,35 @@
 namespace setup {
 
 enum class FaultKind {
-  Open,                 // null, *error set (access denied)
-  Read,                 // 0 bytes, the file's last error (read fault)
-  Write,                // 0 bytes, the file's last error (disk full)
-  Seek,                 // false (invalid parameter)
-  Copy,                 // false (access denied)
-  Move,                 // false (access denied)
-  Delete,               // false (access denied)
-  Exists,               // false (file not found)
-  GetAttributes,        // kInvalidFileAttributes (file not found)
-  SetAttributes,        // false (access denied)
-  GetTimes,             // false (access denied)
-  SetTimes,             // false (access denied)
-  CreateDirectory,      // false (access denied)
-  DiskFreeSpace,        // false (not ready)
-  SetCurrentDirectory,  // false (file not found)
-  ProfileWrite,         // false (access denied)
-  RegOpen,              // file not found
-  RegCreate,            // access denied
-  RegQuery,             // file not found
-  RegSet,               // access denied (SetValue and SetDefaultValue)
-  ShellExecute,         // 2, the shell's file not found
-  ShutdownPrivilege,    // false: the token cannot be opened
-  ExitWindows,          // false
-  LocalTime,            // false: LocalFieldsToFileTime cannot represent the fields
+  Open,                    // null, *error set (access denied)
+  Read,                    // 0 bytes, the file's last error (read fault)
+  Write,                   // 0 bytes or a planned part, the file's last error (disk full)
+  Seek,                    // false (invalid parameter)
+  Copy,                    // false (access denied)
+  Move,                    // false (access denied)
+  Delete,                  // false (access denied)
+  Exists,                  // false (file not found)
+  GetAttributes,           // kInvalidFileAttributes (file not found)
+  SetAttributes,           // false (access denied)
+  GetTimes,                // false (access denied)
+  SetTimes,                // false (access denied)
+  CreateDirectory,         // false (access denied)
+  DiskFreeSpace,           // false (not ready)
+  SetCurrentDirectory,     // false (file not found)
+  ProfileWrite,            // false (access denied)
+  RegOpen,                 // file not found
+  RegCreate,               // access denied
+  RegQuery,                // file not found
+  RegSet,                  // access denied (SetValue and SetDefaultValue)
+  ShellExecute,            // 2, the shell's file not found
+  ShutdownPrivilege,       // false: the token cannot be opened
+  ExitWindows,             // false
+  LocalTime,               // false: LocalFieldsToFileTime cannot represent the fields
+  CopyOemInf,              // false, no destination (file not found)
+  FindDisableRedirection,  // the switch-off function is not exported
+  FindRevertRedirection,   // the revert function is not exported
+  DisableRedirection,      // false (invalid function, as on a 32-bit system)
+  RevertRedirection,       // false (invalid function)
   ShellLinkCreate,         // no link object: its class is not registered
   ShellLinkInterface,      // the object has no IShellLinkA (no such interface)
   PersistFileInterface,    // the object has no IPersistFile (no such interface)
@@ -56,6 +61,9 @@ class CFaultPlatform : public IPlatform {
   // The nth call of kind from now on (1: the next one) fails; with persistent, every call
   // after it fails too. error replaces the kind's usual error code when not 0.
   void FailCall(FaultKind kind, int nth, bool persistent = false, uint32_t error = 0);
+  // As FailCall for writes, except that the first failing write still moves up to `moved`
+  // bytes, as on a disk that fills up in the middle of a write; it stays a short write.
+  void FailWritePartly(int nth, size_t moved, bool persistent = false, uint32_t error = 0);
   void Clear(FaultKind kind);
   // Calls of the kind seen so far, failed ones included.
   int Calls(FaultKind kind) const;
@@ -68,10 +76,12 @@ class CFaultPlatform : public IPlatform {
   ISystem& System() override;
   IShell& Shell() override;
   IPower& Power() override;
+  IDriverSetup& DriverSetup() override;
   IShellLinks& ShellLinks() override;
 
-  // Counts one call of kind; true when it is to fail, with the error code it fails with.
-  bool ShouldFail(FaultKind kind, uint32_t* error);
+  // Counts one call of kind; true when it is to fail, with the error code it fails with and
+  // the bytes a failing write still moves.
+  bool ShouldFail(FaultKind kind, uint32_t* error, size_t* moved = nullptr);
 
  private:
   struct Plan {
@@ -80,6 +90,7 @@ class CFaultPlatform : public IPlatform {
     int failAt = 0;  // the call number that fails first; 0: none planned
     bool persistent = false;
     uint32_t error = 0;
+    size_t moved = 0;  // bytes the first failing write still moves
   };
   struct Services;
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/DriverSetup.h"
 #include "platform/ShellLinks.h"
 
 namespace setup {
@@ -188,6 +189,8 @@ class IPlatform {
   virtual ISystem& System() = 0;
   virtual IShell& Shell() = 0;
   virtual IPower& Power() = 0;
+  // The driver steps' services; a platform without them has NoDriverSetup().
+  virtual IDriverSetup& DriverSetup();
   // The shell link object; a platform without one has UnavailableShellLinks().
   virtual IShellLinks& ShellLinks();
 };

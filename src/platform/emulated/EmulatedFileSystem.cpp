@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <set>
 #include <vector>
 
 #include "platform/CivilTime.h"
@@ -21,6 +23,11 @@ constexpr uint32_t kSettableAttributes = win::kFileAttributeReadonly | win::kFil
 
 // The last error is the calling thread's, as on Windows.
 thread_local uint32_t lastError = win::kErrorSuccess;
+
+// File systems on which the calling thread has switched redirection off, by id; Windows
+// keeps the switch per thread.
+thread_local std::set<uint64_t> redirectionOff;
+std::atomic<uint64_t> nextFileSystemId{1};
 
 uint32_t ErrorOf(int error) {
   switch (error) {
@@ -172,7 +179,9 @@ class CHostFile final : public IFile {
 
 CEmulatedFileSystem::CEmulatedFileSystem(std::map<char, Drive> drives,
                                          const std::string& currentDir, FileTime clockStart)
-    : drives(std::move(drives)), store(std::make_shared<CFileStore>(clockStart)) {
+    : drives(std::move(drives)),
+      id(nextFileSystemId++),
+      store(std::make_shared<CFileStore>(clockStart)) {
   WindowsPath start;
   if (MakeFullPath(currentDir, current, &start) == win::kErrorSuccess) {
     current.drive = start.drive;
@@ -194,10 +203,50 @@ uint32_t CEmulatedFileSystem::LastError() const {
 }
 
 uint32_t CEmulatedFileSystem::Resolve(const std::string& text, ResolvedPath* result) {
-  return ResolveEntry(text, false, result);
+  return ResolveEntry(text, false, false, result);
 }
 
-uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyNew,
+void CEmulatedFileSystem::RedirectSystemFolder(const std::string& systemDir,
+                                               const std::string& wow64Dir) {
+  WindowsPath system, wow64;
+  const CurrentFolders root;
+  if (MakeFullPath(systemDir, root, &system) != win::kErrorSuccess ||
+      MakeFullPath(wow64Dir, root, &wow64) != win::kErrorSuccess)
+    return;
+  systemFolder = system;
+  wow64Folder = wow64;
+}
+
+bool CEmulatedFileSystem::DisableRedirection(bool* wasOff) {
+  if (!systemFolder) return Fail(win::kErrorInvalidFunction);
+  *wasOff = !redirectionOff.insert(id).second;
+  return true;
+}
+
+bool CEmulatedFileSystem::RevertRedirection(bool wasOff) {
+  if (!systemFolder) return Fail(win::kErrorInvalidFunction);
+  if (!wasOff) redirectionOff.erase(id);
+  return true;
+}
+
+bool CEmulatedFileSystem::Redirecting() const {
+  return systemFolder && redirectionOff.count(id) == 0;
+}
+
+void CEmulatedFileSystem::Redirect(WindowsPath* path) const {
+  if (!Redirecting() || path->drive != systemFolder->drive) return;
+  const std::vector<std::string>& system = systemFolder->components;
+  if (path->components.size() < system.size()) return;
+  for (size_t i = 0; i < system.size(); ++i)
+    if (!EqualsNoCase(path->components[i], system[i])) return;
+  std::vector<std::string> redirected = wow64Folder->components;
+  redirected.insert(redirected.end(), path->components.begin() + system.size(),
+                    path->components.end());
+  path->drive = wow64Folder->drive;
+  path->components = std::move(redirected);
+}
+
+uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyNew, bool redirect,
                                            ResolvedPath* result) {
   ResolvedPath entry;
   {
@@ -205,6 +254,7 @@ uint32_t CEmulatedFileSystem::ResolveEntry(const std::string& text, bool likelyN
     const uint32_t error = MakeFullPath(text, current, &entry.path);
     if (error != win::kErrorSuccess) return error;
   }
+  if (redirect) Redirect(&entry.path);
   const auto drive = drives.find(entry.path.drive);
   if (drive == drives.end()) return win::kErrorPathNotFound;
   if (drive->second.host.empty()) return win::kErrorNotReady;
@@ -333,7 +383,7 @@ std::unique_ptr<IFile> CEmulatedFileSystem::OpenEntry(const std::string& path, F
     return nullptr;
   };
   ResolvedPath entry;
-  const uint32_t code = ResolveEntry(path, likelyNew, &entry);
+  const uint32_t code = ResolveEntry(path, likelyNew, true, &entry);
   if (code != win::kErrorSuccess) return fail(code);
   if (!entry.parentExists) return fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Folder) return fail(win::kErrorAccessDenied);
@@ -428,12 +478,12 @@ bool CEmulatedFileSystem::CopyHostFile(const ResolvedPath& from, const ResolvedP
 bool CEmulatedFileSystem::CopyFile(const std::string& fromPath, const std::string& toPath,
                                    bool failIfExists) {
   ResolvedPath from, to;
-  uint32_t code = Resolve(fromPath, &from);
+  uint32_t code = Lookup(fromPath, &from);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!from.parentExists) return Fail(win::kErrorPathNotFound);
   if (from.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
   if (from.kind == ResolvedPath::Folder) return Fail(win::kErrorAccessDenied);
-  code = Resolve(toPath, &to);
+  code = Lookup(toPath, &to);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!to.parentExists) return Fail(win::kErrorPathNotFound);
   if (to.kind == ResolvedPath::File && failIfExists) return Fail(win::kErrorFileExists);
@@ -460,12 +510,12 @@ bool CEmulatedFileSystem::CopyFile(const std::string& fromPath, const std::strin
 
 bool CEmulatedFileSystem::MoveFile(const std::string& fromPath, const std::string& toPath) {
   ResolvedPath from, to;
-  uint32_t code = Resolve(fromPath, &from);
+  uint32_t code = Lookup(fromPath, &from);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!from.parentExists) return Fail(win::kErrorPathNotFound);
   if (from.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
   if (from.path.IsRoot()) return Fail(win::kErrorAccessDenied);
-  code = Resolve(toPath, &to);
+  code = Lookup(toPath, &to);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!to.parentExists) return Fail(win::kErrorPathNotFound);
 
@@ -513,7 +563,7 @@ bool CEmulatedFileSystem::MoveFile(const std::string& fromPath, const std::strin
 
 bool CEmulatedFileSystem::DeleteFile(const std::string& path) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
@@ -529,7 +579,7 @@ bool CEmulatedFileSystem::DeleteFile(const std::string& path) {
 
 bool CEmulatedFileSystem::Exists(const std::string& path) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   // A search finds entries of a folder: neither a root nor a name with a trailing backslash.
   if (entry.path.IsRoot() || entry.path.trailingSeparator) return Fail(win::kErrorFileNotFound);
@@ -540,7 +590,7 @@ bool CEmulatedFileSystem::Exists(const std::string& path) {
 
 uint32_t CEmulatedFileSystem::GetAttributes(const std::string& path) {
   ResolvedPath entry;
-  uint32_t code = Resolve(path, &entry);
+  uint32_t code = Lookup(path, &entry);
   if (code == win::kErrorSuccess && !entry.parentExists) code = win::kErrorPathNotFound;
   if (code == win::kErrorSuccess && entry.kind == ResolvedPath::Missing)
     code = win::kErrorFileNotFound;
@@ -559,7 +609,7 @@ uint32_t CEmulatedFileSystem::GetAttributes(const std::string& path) {
 
 bool CEmulatedFileSystem::SetAttributes(const std::string& path, uint32_t attributes) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
@@ -571,7 +621,7 @@ bool CEmulatedFileSystem::SetAttributes(const std::string& path, uint32_t attrib
 
 bool CEmulatedFileSystem::GetTimes(const std::string& path, FileTimes* times) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
@@ -581,7 +631,7 @@ bool CEmulatedFileSystem::GetTimes(const std::string& path, FileTimes* times) {
 
 bool CEmulatedFileSystem::SetTimes(const std::string& path, const FileTimes& times) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
@@ -596,7 +646,7 @@ bool CEmulatedFileSystem::SetTimes(const std::string& path, const FileTimes& tim
 
 bool CEmulatedFileSystem::CreateDirectory(const std::string& path) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (entry.path.IsRoot()) return Fail(win::kErrorAccessDenied);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
@@ -642,7 +692,7 @@ std::string CEmulatedFileSystem::CurrentDirectory() {
 
 bool CEmulatedFileSystem::SetCurrentDirectory(const std::string& path) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Missing) return Fail(win::kErrorFileNotFound);
@@ -665,7 +715,7 @@ std::optional<std::string> CEmulatedFileSystem::ReadWholeFile(const std::string&
 
 bool CEmulatedFileSystem::WriteWholeFile(const std::string& path, const std::string& content) {
   ResolvedPath entry;
-  const uint32_t code = Resolve(path, &entry);
+  const uint32_t code = Lookup(path, &entry);
   if (code != win::kErrorSuccess) return Fail(code);
   if (!entry.parentExists) return Fail(win::kErrorPathNotFound);
   if (entry.kind == ResolvedPath::Folder) return Fail(win::kErrorAccessDenied);

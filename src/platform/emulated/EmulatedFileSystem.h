@@ -65,8 +65,20 @@ class CEmulatedFileSystem : public IFileSystem {
   // Creates or replaces the file; fails (with the last error set) when its folder is missing.
   bool WriteWholeFile(const std::string& path, const std::string& content);
 
-  // Looks a path up; returns a Win32 error code for paths that cannot be reached at all.
+  // Looks a path up as the machine itself sees it, without the redirection of a 32-bit
+  // process; returns a Win32 error code for paths that cannot be reached at all.
   uint32_t Resolve(const std::string& path, ResolvedPath* result);
+
+  // A 32-bit process on 64-bit Windows: the file calls above send paths in systemDir to
+  // wow64Dir, on every thread that has not switched that off. Windows leaves a few folders of
+  // System32 unredirected; the setup touches none of them, so none is kept apart here.
+  void RedirectSystemFolder(const std::string& systemDir, const std::string& wow64Dir);
+  // Wow64DisableWow64FsRedirection and Wow64RevertWow64FsRedirection for the calling thread.
+  // Without redirection (a 32-bit system) both fail with kErrorInvalidFunction.
+  bool DisableRedirection(bool* wasOff);
+  bool RevertRedirection(bool wasOff);
+  // Whether the calling thread's paths are redirected now.
+  bool Redirecting() const;
   // Attributes and times of a resolved, existing entry.
   FileRecord RecordOf(const ResolvedPath& entry);
   // The host folder of a store key, for entries the store keeps.
@@ -79,8 +91,15 @@ class CEmulatedFileSystem : public IFileSystem {
  private:
   bool Fail(uint32_t error);
   // likelyNew: the path names a file about to be created, most often a new one; its last
-  // component is then not looked up, and is Missing whether it exists or not.
-  uint32_t ResolveEntry(const std::string& path, bool likelyNew, ResolvedPath* result);
+  // component is then not looked up, and is Missing whether it exists or not. redirect: the
+  // path is the process's, redirected as the calling thread's state says.
+  uint32_t ResolveEntry(const std::string& path, bool likelyNew, bool redirect,
+                        ResolvedPath* result);
+  // The lookup of the process's file calls.
+  uint32_t Lookup(const std::string& path, ResolvedPath* result) {
+    return ResolveEntry(path, false, true, result);
+  }
+  void Redirect(WindowsPath* path) const;
   std::unique_ptr<IFile> OpenEntry(const std::string& path, FileAccess access, bool likelyNew,
                                    uint32_t* error);
   // The target of a write that replaces a file: missing (in an existing folder) or a file
@@ -100,6 +119,9 @@ class CEmulatedFileSystem : public IFileSystem {
   void AddKnownFolder(const std::string& folded, const KnownFolder& folder);
 
   std::map<char, Drive> drives;
+  // Tells this file system's per-thread redirection state from another machine's.
+  const uint64_t id;
+  std::optional<WindowsPath> systemFolder, wow64Folder;
   std::shared_ptr<CFileStore> store;
   CHostNames names;
   std::mutex knownMutex;

@@ -41,12 +41,33 @@ bool WriteHostFile(const std::string& path, const std::string& content) {
   return !error;
 }
 
+// Switches the calling thread's file-system redirection off for a scope.
+class RedirectionOff {
+ public:
+  explicit RedirectionOff(CEmulatedFileSystem& files)
+      : files(files), off(files.DisableRedirection(&wasOff)) {}
+  ~RedirectionOff() {
+    if (off) files.RevertRedirection(wasOff);
+  }
+  RedirectionOff(const RedirectionOff&) = delete;
+  RedirectionOff& operator=(const RedirectionOff&) = delete;
+
+ private:
+  CEmulatedFileSystem& files;
+  bool wasOff = false;
+  const bool off;
+};
+
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.rfind('\\');
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
 }  // namespace
+
+std::string Wow64SystemDir(const MachineFacts& facts) {
+  return facts.windowsDir + "\\SysWOW64";
+}
 
 ShellFolders ShellFoldersOf(const MachineFacts& facts) {
   ShellFolders folders;
@@ -142,6 +163,7 @@ bool CEmulatedMachine::Load(std::string* error) {
     drives[letter] = drive;
   }
   files = std::make_unique<CEmulatedFileSystem>(drives, facts.CurrentDir(), facts.clockStart);
+  if (facts.Wow64()) files->RedirectSystemFolder(facts.SystemDir(), Wow64SystemDir(facts));
 
   const std::string base = (fs::path(folder) / "").string();
   if (const auto metadata = ReadHostFile(base + kMetadataFile)) {
@@ -160,6 +182,7 @@ bool CEmulatedMachine::Load(std::string* error) {
   events = std::make_unique<CEventLog>(base + kEventsFile);
   shell = std::make_unique<CEmulatedShell>(*files, *events);
   power = std::make_unique<CEmulatedPower>(facts, *events);
+  driverSetup = std::make_unique<CEmulatedDriverSetup>(facts, *files, *events);
   shellLinks = std::make_unique<CEmulatedShellLinks>(*files, facts);
   return true;
 }
@@ -194,9 +217,14 @@ bool CEmulatedMachine::Save(std::string* error) {
 bool CEmulatedMachine::MakeStandardLayout(std::string* error) {
   const ShellFolders shellFolders = ShellFoldersOf(facts);
   const std::string programFiles = "C:\\Program Files";
+  // The machine's own folders, System32 and SysWOW64 alike, not a 32-bit process's view.
+  const RedirectionOff unredirected(*files);
+  const std::string wow64 = facts.Wow64() ? Wow64SystemDir(facts) : std::string();
   const std::string all[] = {facts.windowsDir,
                              facts.SystemDir(),
                              facts.SystemDir() + "\\drivers",
+                             wow64,
+                             wow64.empty() ? wow64 : wow64 + "\\drivers",
                              facts.windowsDir + "\\INF",
                              facts.windowsDir + "\\Temp",
                              programFiles,

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/emulated/EmulatedDriverSetup.h"
 #include "platform/emulated/EmulatedFileSystem.h"
 #include "platform/emulated/EmulatedPaths.h"
 #include "platform/emulated/EmulatedProfile.h"
 #include "platform/emulated/EmulatedRegistry.h"
-#include "platform/emulated/EmulatedShellLinks.h"
 #include "platform/emulated/EmulatedShell.h"
+#include "platform/emulated/EmulatedShellLinks.h"
 #include "platform/emulated/EmulatedSystem.h"
 #include "platform/emulated/EventLog.h"
 #include "platform/emulated/MachineFacts.h"
@@ -32,6 +33,8 @@ struct ShellFolders {
   std::string commonDesktop, commonStartMenu, commonPrograms;  // empty on the 9x family
 };
 ShellFolders ShellFoldersOf(const MachineFacts& facts);
+// The system folder of 32-bit programs on a 64-bit machine.
+std::string Wow64SystemDir(const MachineFacts& facts);
 
 class CEmulatedMachine : public IPlatform {
  public:
@@ -55,6 +58,7 @@ class CEmulatedMachine : public IPlatform {
   ISystem& System() override { return *system; }
   IShell& Shell() override { return *shell; }
   IPower& Power() override { return *power; }
+  IDriverSetup& DriverSetup() override { return *driverSetup; }
   IShellLinks& ShellLinks() override { return *shellLinks; }
 
   // Requests of later install steps that leave nothing on disk (a driver registration, say).
@@ -84,6 +88,7 @@ class CEmulatedMachine : public IPlatform {
   std::unique_ptr<CEventLog> events;
   std::unique_ptr<CEmulatedShell> shell;
   std::unique_ptr<CEmulatedPower> power;
+  std::unique_ptr<CEmulatedDriverSetup> driverSetup;
   std::unique_ptr<CEmulatedShellLinks> shellLinks;
 };
 

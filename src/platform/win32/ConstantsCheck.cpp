@@ -4,12 +4,15 @@
 #include "platform/win32/WinApi.h"
 // windows.h first: the shell link flags need its types.
 #include <shlobj.h>
+// After windows.h, which it needs.
+#include <setupapi.h>
 
 namespace setup::win {
 
 #define SETUP_CHECK(ours, theirs) static_assert((ours) == (theirs), #ours " differs from " #theirs)
 
 SETUP_CHECK(kErrorSuccess, ERROR_SUCCESS);
+SETUP_CHECK(kErrorInvalidFunction, ERROR_INVALID_FUNCTION);
 SETUP_CHECK(kErrorFileNotFound, ERROR_FILE_NOT_FOUND);
 SETUP_CHECK(kErrorPathNotFound, ERROR_PATH_NOT_FOUND);
 SETUP_CHECK(kErrorTooManyOpenFiles, ERROR_TOO_MANY_OPEN_FILES);
@@ -90,6 +93,10 @@ SETUP_CHECK(kMbIconStop, MB_ICONSTOP);
 SETUP_CHECK(kMbIconQuestion, MB_ICONQUESTION);
 SETUP_CHECK(kMbIconExclamation, MB_ICONEXCLAMATION);
 SETUP_CHECK(kMbIconInformation, MB_ICONINFORMATION);
+SETUP_CHECK(kSpostPath, SPOST_PATH);
+SETUP_CHECK(kServiceKernelDriver, SERVICE_KERNEL_DRIVER);
+SETUP_CHECK(kServiceAutoStart, SERVICE_AUTO_START);
+SETUP_CHECK(kServiceErrorNormal, SERVICE_ERROR_NORMAL);
 SETUP_CHECK(kMaxPath, MAX_PATH);
 SETUP_CHECK(kSOk, S_OK);
 SETUP_CHECK(kSFalse, S_FALSE);

@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Platform.h"
 
+#include "platform/win32/Win32DriverSetup.h"
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32ShellLinks.h"
 
@@ -16,6 +17,7 @@ class CWin32Platform final : public IPlatform {
   ISystem& System() override { return system; }
   IShell& Shell() override { return shell; }
   IPower& Power() override { return power; }
+  IDriverSetup& DriverSetup() override { return driverSetup; }
   IShellLinks& ShellLinks() override { return shellLinks; }
 
  private:
@@ -26,6 +28,7 @@ class CWin32Platform final : public IPlatform {
   CWin32System system;
   CWin32Shell shell;
   CWin32Power power;
+  CWin32DriverSetup driverSetup;
   CWin32ShellLinks shellLinks;
 };
 
