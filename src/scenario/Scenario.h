@@ -28,6 +28,7 @@ enum class Action : uint8_t {
   Browse,       // browse
   Pick,         // pick "PATH"
   End,          // end
+  Launched,     // launched "PATH", after end
 };
 
 enum class ControlState : uint8_t { Enabled, Disabled, Visible, Hidden, Checked, Unchecked };
@@ -39,7 +40,7 @@ struct Line {
   Action action = Action::End;
   int id = 0;        // template, control or command id
   int number = 0;    // select: the item; check: 1 for on, 0 for off
-  std::string text;  // type, message, expect, title, menu, pick
+  std::string text;  // type, message, expect, title, menu, pick, launched
   std::vector<std::string> items;
   ControlState state = ControlState::Enabled;
   Button button = Button::Ok;

@@ -140,6 +140,7 @@ const Syntax kSyntax[] = {
     {"browse", Action::Browse, "", "browse"},
     {"pick", Action::Pick, "T", "pick \"PATH\""},
     {"end", Action::End, "", "end"},
+    {"launched", Action::Launched, "T", "launched \"PATH\""},
 };
 
 bool ParseStep(const std::vector<Token>& tokens, Line* step, std::string* error) {
@@ -231,15 +232,17 @@ bool ParseScenario(std::string_view text, Scenario* scenario, std::string* error
     }
     if (tokens.empty()) continue;
     step.line = lineNumber;
-    if (ended) {
-      *error = "line " + std::to_string(lineNumber) + ": nothing may follow end";
-      return false;
-    }
     if (!ParseStep(tokens, &step, &reason)) {
       *error = "line " + std::to_string(lineNumber) + ": " + reason;
       return false;
     }
-    ended = step.action == Action::End;
+    // What the ended setup left running is all a script can still look at.
+    if (ended != (step.action == Action::Launched)) {
+      *error = "line " + std::to_string(lineNumber) +
+               (ended ? ": only launched lines may follow end" : ": launched comes after end");
+      return false;
+    }
+    ended = ended || step.action == Action::End;
     scenario->lines.push_back(std::move(step));
   }
   return true;

@@ -65,7 +65,8 @@ CScenarioRunner::CScenarioRunner(Scenario scenario, RunnerLimits limits, Output 
     : scenario(std::move(scenario)), limits(limits), output(std::move(output)) {}
 
 bool CScenarioRunner::ExpectsEnd() const {
-  return !scenario.lines.empty() && scenario.lines.back().action == Action::End;
+  return std::any_of(scenario.lines.begin(), scenario.lines.end(),
+                     [](const Line& line) { return line.action == Action::End; });
 }
 
 void CScenarioRunner::Print(const std::string& text) const {
@@ -148,6 +149,13 @@ StepResult CScenarioRunner::Step(IScenarioWorld& world) {
     return Advance();
   }
   if (ended) {
+    if (step.action == Action::Launched) {
+      if (world.Launched(step.text)) {
+        Print("launched " + Quote(step.text));
+        return Advance();
+      }
+      return Hold(world, step, limits.waitMs, "the setup did not start " + Quote(step.text));
+    }
     if (step.action != Action::End) return Fail(&step, "the setup has ended");
     Print("ended");
     return Advance();
@@ -170,6 +178,7 @@ StepResult CScenarioRunner::Play(IScenarioWorld& world, const Line& step) {
     case Action::Message:
       return Hold(world, step, limits.waitMs, "no message box appeared; " + Describe(top));
     case Action::End:
+    case Action::Launched:  // only after end: the setup is still running
       return Hold(world, step, limits.waitMs, "the setup did not end; " + Describe(top));
     case Action::Title:
       if (top && top->title == step.text) return Advance();

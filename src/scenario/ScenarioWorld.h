@@ -80,6 +80,11 @@ class IScenarioWorld {
   // top-level window; a path that names no folder selects nothing.
   virtual void PickFolder(const std::string& path) = 0;
 
+  // Once the setup has ended: whether it started the program at path (the path as the setup
+  // named it, compared without regard to case). Under the driver the program is then ended,
+  // so that nothing of the run is left running.
+  virtual bool Launched(const std::string& path) = 0;
+
   // A window line held, or a message line found its box (the driver takes its screenshot
   // here).
   virtual void WindowHeld(const Line&) {}

@@ -1,10 +1,21 @@
 #include "HeadlessWorld.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
 #include "framework/WindowSystem.h"
 #include "platform/WinConstants.h"
 #include "platform/WinUiConstants.h"
 
 namespace setup::sim {
+
+namespace {
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+}  // namespace
 
 using scenario::Button;
 using scenario::ControlKind;
@@ -109,7 +120,10 @@ std::optional<int> CHeadlessWorld::Answer(headless::CHeadlessWindowSystem&,
 
 void CHeadlessWorld::SetupEnded() {
   ended = true;
-  while (!runner.IsOver()) runner.Step(*this);
+  // A line that waits (launched) lets the machine's time pass until it holds or times out.
+  while (!runner.IsOver()) {
+    if (runner.Step(*this) == scenario::StepResult::Waiting) desktop.Sleep(100);
+  }
 }
 
 WindowHandle CHeadlessWorld::TopWindow() const {
@@ -216,6 +230,20 @@ void CHeadlessWorld::SystemCommand(int command) {
 
 void CHeadlessWorld::PickFolder(const std::string& path) {
   desktop.SelectFolder(TopWindow(), path);
+}
+
+// The shell's open of the program, as the machine recorded it instead of starting it; it
+// counts when the shell answered success (above 32), as a program that is not there does not
+// start.
+bool CHeadlessWorld::Launched(const std::string& path) {
+  const std::string wanted = "file=" + Lower(emulated::CEventLog::Quote(path)) + " ";
+  for (const std::string& line : events.Lines()) {
+    if (line.rfind("ShellExecute verb=\"open\" ", 0) != 0) continue;
+    if (Lower(line).find(wanted) == std::string::npos) continue;
+    const size_t result = line.rfind(" result=");
+    if (result != std::string::npos && std::atoi(line.c_str() + result + 8) > 32) return true;
+  }
+  return false;
 }
 
 void CHeadlessWorld::PressKey(scenario::Key key) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/headless/HeadlessWindowSystem.h"
+#include "platform/emulated/EventLog.h"
 #include "scenario/ScenarioRunner.h"
 #include "scenario/ScenarioWorld.h"
 
@@ -14,8 +15,10 @@ namespace setup::sim {
 
 class CHeadlessWorld final : public scenario::IScenarioWorld, public headless::IHeadlessUser {
  public:
-  CHeadlessWorld(headless::CHeadlessWindowSystem& desktop, scenario::CScenarioRunner& runner)
-      : desktop(desktop), runner(runner) {}
+  // events: the machine's record of what the setup asked of the shell.
+  CHeadlessWorld(headless::CHeadlessWindowSystem& desktop, scenario::CScenarioRunner& runner,
+                 const emulated::CEventLog& events)
+      : desktop(desktop), runner(runner), events(events) {}
 
   // The setup's run has returned: plays what the ended setup lets the script still play.
   void SetupEnded();
@@ -40,6 +43,7 @@ class CHeadlessWorld final : public scenario::IScenarioWorld, public headless::I
   void SystemCommand(int command) override;
   void PressKey(scenario::Key key) override;
   void PickFolder(const std::string& path) override;
+  bool Launched(const std::string& path) override;
 
  private:
   WindowHandle TopWindow() const;
@@ -48,6 +52,7 @@ class CHeadlessWorld final : public scenario::IScenarioWorld, public headless::I
 
   headless::CHeadlessWindowSystem& desktop;
   scenario::CScenarioRunner& runner;
+  const emulated::CEventLog& events;
   bool ended = false;
   std::optional<int> answer;  // the button the runner pressed in the shown box
 };

@@ -80,7 +80,7 @@ int RunRun(const Arguments& arguments) {
   });
   {
     headless::CHeadlessWindowSystem desktop(resources);
-    CHeadlessWorld world(desktop, runner);
+    CHeadlessWorld world(desktop, runner, machine->Events());
     desktop.SetUser(&world);
     SetOs(machine.get());
     SetWindowSystem(&desktop);

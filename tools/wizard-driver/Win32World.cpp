@@ -2,6 +2,7 @@
 
 // After windows.h: the folder dialog's messages.
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <functional>
@@ -303,6 +304,31 @@ void CWin32World::RequestShot(const std::string& name) {
   CloseHandle(file);
   const ULONGLONG start = GetTickCount64();
   while (!Exists(base + L".png") && GetTickCount64() - start < kShotMs) Sleep(50);
+}
+
+bool CWin32World::Launched(const std::string& path) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  bool found = false;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more && !found;
+       more = Process32Next(snapshot, &entry)) {
+    HANDLE other = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE,
+                               entry.th32ProcessID);
+    if (other == nullptr) continue;
+    char image[MAX_PATH];
+    DWORD size = MAX_PATH;
+    if (QueryFullProcessImageNameA(other, 0, image, &size) && lstrcmpiA(image, path.c_str()) == 0) {
+      found = true;
+      // The run leaves nothing behind: the program the setup started ends with the script.
+      TerminateProcess(other, 0);
+      WaitForSingleObject(other, 5000);
+    }
+    CloseHandle(other);
+  }
+  CloseHandle(snapshot);
+  return found;
 }
 
 }  // namespace setup::driver

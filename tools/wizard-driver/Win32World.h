@@ -46,6 +46,8 @@ class CWin32World final : public scenario::IScenarioWorld {
   void SystemCommand(int command) override;
   void PressKey(scenario::Key key) override;
   void PickFolder(const std::string& path) override;
+  // A running process of the program at path, which is then ended.
+  bool Launched(const std::string& path) override;
   void WindowHeld(const scenario::Line& line) override;
 
  private:

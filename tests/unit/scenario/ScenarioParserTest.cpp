@@ -113,7 +113,8 @@ TEST(ScenarioParser, ErrorsNameTheLine) {
        "line 1: text must be in double quotes; expected: items ID \"TEXT\"..."},
       {"pick C:\\", "line 1: text must be in double quotes; expected: pick \"PATH\""},
       {"browse 137", "line 1: expected: browse"},
-      {"end\nclose", "line 2: nothing may follow end"},
+      {"end\nclose", "line 2: only launched lines may follow end"},
+      {"launched \"C:/P/a.exe\"\nend", "line 1: launched comes after end"},
   };
   for (const Case& c : cases) {
     Scenario scenario;

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <map>
+#include <set>
+#include <string>
 
 #include "scenario/ScenarioRunner.h"
 
@@ -51,6 +53,8 @@ class CFakeWorld final : public IScenarioWorld {
   void SystemCommand(int command) override { Input("syscommand " + std::to_string(command)); }
   void PressKey(Key key) override { Input(key == Key::Esc ? "key esc" : "key enter"); }
   void PickFolder(const std::string& path) override { Input("pick " + path); }
+  bool Launched(const std::string& path) override { return launched.count(path) != 0; }
+  std::set<std::string> launched;
 
  private:
   void Input(const std::string& what) {
@@ -271,6 +275,20 @@ TEST(ScenarioRunner, TheEndOfTheSetup) {
   world.ended = false;
   outcome = Play(world, "window 136");
   EXPECT_EQ(outcome.failure, "line 1: window 136: the setup has ended");
+
+  // After the end: the program the setup started, waited for like the end.
+  world.now = 0;
+  world.ended = true;
+  world.onTick = [](CFakeWorld& w) {
+    if (w.now == 300) w.launched.insert("C:/P/bin/P.exe");
+  };
+  outcome = Play(world, "end\nlaunched \"C:/P/bin/P.exe\"");
+  EXPECT_EQ(outcome.result, StepResult::Passed) << outcome.failure;
+  EXPECT_EQ(world.now, 300u);
+  outcome = Play(world, "end\nlaunched \"C:/P/bin/Other.exe\"");
+  EXPECT_EQ(outcome.failure,
+            "line 2: launched \"C:/P/bin/Other.exe\": the setup did not start "
+            "\"C:/P/bin/Other.exe\"");
 }
 
 TEST(ScenarioRunner, CheckClicksUntilTheStateIsReached) {
