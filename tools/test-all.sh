@@ -9,10 +9,14 @@ jobs=$(nproc)
 # The packages and sources both builds need; quick when everything is there.
 bash "$top/tools/bootstrap.sh"
 
-for preset in native asan win32; do
+for preset in native asan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+# The Windows build makes the demo medium with the native mkmedium, for the demo walk.
+cmake --preset win32 -DSETUP_NATIVE_MKMEDIUM="$top/build/native/tools/mkmedium/mkmedium" >/dev/null
+cmake --build --preset win32 -j "$jobs"
+cmake --build --preset win32 -j "$jobs" --target demo_medium >/dev/null
 
 # One display for every Wine test of this run.
 xvfb_pid=
