@@ -88,9 +88,8 @@ void CInstallingPage::Pause() {
 
 void CInstallingPage::RunPostInstall() {
   const SetupState& state = State();
-  const int32_t icons = static_cast<int32_t>(ReadIniNumber(ini::IconNumber));
+  // [Icon] Number is read by the icon steps themselves.
   const int32_t update = static_cast<int32_t>(ReadIniNumber(ini::OemUpdate));
-  (void)icons;  // the icon steps read it themselves
 
   if (update == 0) ApplyProgramIcons();
   Os().Files().CopyFile(state.iniPath, state.installDir + "\\Setup.ini", false);
@@ -118,8 +117,11 @@ void CInstallingPage::RunPostInstall() {
   if (StopRequested()) return;
 
   if (update == 1) {
+    // The link is edited through COM on this thread.
+    Os().ShellLinks().Initialize();
     std::string buffer;
     SetShortcutIcon(desktopShortcutPath, shortcutIconSource, &buffer);
+    Os().ShellLinks().Uninitialize();
     DeleteTempIcons();
   }
   if (state.platformId == win::kVerPlatformWin32Nt) {
