@@ -78,7 +78,15 @@ class CReader {
     position += count;
     return true;
   }
+  // Some writers count a terminator into the string; the text ends at the first one, as
+  // the shell reads it.
   bool Counted(bool unicode, uint32_t codePage, std::string* text) {
+    if (!CountedRaw(unicode, codePage, text)) return false;
+    const size_t end = text->find('\0');
+    if (end != std::string::npos) text->resize(end);
+    return true;
+  }
+  bool CountedRaw(bool unicode, uint32_t codePage, std::string* text) {
     uint32_t count = 0;
     if (!U16(&count)) return false;
     if (!unicode) {

@@ -100,8 +100,22 @@ TEST(ShellLinkFormatTest, ReadsBackEveryFieldItWrote) {
   }
 }
 
+TEST(ShellLinkFormatTest, AStringWhoseCountHoldsItsTerminatorEndsThere) {
+  // Wine's link object counts the terminator into each string it writes.
+  std::string bytes = WriteShellLink(Link("C:\\P\\p.exe", "", "ab", "", 0), kCodePage);
+  const std::string counted("\x02\0a\0b\0", 6);
+  const size_t at = bytes.find(counted);
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, counted.size(), std::string("\x03\0a\0b\0\0\0", 8));
+  ShellLinkData read;
+  std::string error;
+  ASSERT_TRUE(ReadShellLink(bytes, kCodePage, &read, &error)) << error;
+  EXPECT_EQ("ab", read.description);
+}
+
 TEST(ShellLinkFormatTest, LnkInfoReadsTheFieldsWeWrote) {
-  if (!setup::testing::HaveLnkInfo()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed; CI has it";
+  if (!setup::testing::HaveLnkInfo())
+    GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed; CI has it";
   CTempFolder folder;
   for (const LinkCase& testCase : LinkCases()) {
     const ShellLinkData& link = testCase.link;
