@@ -1,5 +1,5 @@
-// What the framework tests share: dialog templates of their own, a scripted user, a small
-// platform with in-memory files, and a fixture that installs the headless back end.
+// What the window tests of the framework share: dialog templates of their own, a scripted user,
+// a small platform without files, and a fixture that installs the headless back end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -181,18 +181,10 @@ class CScriptUser : public headless::IHeadlessUser {
   int idle = 0;
 };
 
-// A platform with in-memory files and a fixed module path, for the application title, the
-// file object and the time values. Everything else is unused by these tests.
+// Kept beside the emulated machine: window tests need no machine folder, only a module path
+// and a Sleep that moves the headless desktop's virtual clock. It holds no files.
 class CTestPlatform : public IPlatform, IFileSystem, IPaths, ISystem {
  public:
-  struct File {
-    std::string data;
-    FileTimes times;
-    uint32_t attributes = win::kFileAttributeArchive;
-  };
-  std::map<std::string, File> files;
-  size_t diskSpace = 1 << 20;
-  uint32_t lastError = 0;
   std::string modulePath = "C:\\Media\\Setup.exe";
 
   IFileSystem& Files() override { return *this; }
@@ -203,99 +195,21 @@ class CTestPlatform : public IPlatform, IFileSystem, IPaths, ISystem {
   IShell& Shell() override { std::abort(); }
   IPower& Power() override { std::abort(); }
 
-  class OpenFile : public IFile {
-   public:
-    OpenFile(CTestPlatform& platform, File& file) : platform(platform), file(file) {}
-    size_t Read(void* buffer, size_t size) override {
-      const size_t n = std::min(size, file.data.size() - std::min(file.data.size(), position));
-      std::copy_n(file.data.data() + position, n, static_cast<char*>(buffer));
-      position += n;
-      return n;
-    }
-    size_t Write(const void* buffer, size_t size) override {
-      const size_t n = std::min(size, platform.diskSpace);
-      platform.diskSpace -= n;
-      if (file.data.size() < position + n) file.data.resize(position + n);
-      std::copy_n(static_cast<const char*>(buffer), n, file.data.data() + position);
-      position += n;
-      error = n < size ? win::kErrorDiskFull : 0;
-      return n;
-    }
-    bool Seek(int64_t offset) override {
-      position = static_cast<size_t>(offset);
-      return true;
-    }
-    int64_t Size() override { return static_cast<int64_t>(file.data.size()); }
-    bool SetTimes(const FileTimes& times) override {
-      if (times.creation != 0) file.times.creation = times.creation;
-      if (times.lastAccess != 0) file.times.lastAccess = times.lastAccess;
-      if (times.lastWrite != 0) file.times.lastWrite = times.lastWrite;
-      return true;
-    }
-    uint32_t LastError() const override { return error; }
-
-   private:
-    CTestPlatform& platform;
-    File& file;
-    size_t position = 0;
-    uint32_t error = 0;
-  };
-
-  std::unique_ptr<IFile> Open(const std::string& path, FileAccess access,
-                              uint32_t* error) override {
-    auto it = files.find(path);
-    if (access == FileAccess::Write) {
-      if (path.find('?') != std::string::npos) {
-        *error = win::kErrorInvalidName;
-        return nullptr;
-      }
-      files[path].data.clear();
-      return std::make_unique<OpenFile>(*this, files[path]);
-    }
-    if (it == files.end()) {
-      *error = win::kErrorFileNotFound;
-      return nullptr;
-    }
-    return std::make_unique<OpenFile>(*this, it->second);
+  std::unique_ptr<IFile> Open(const std::string&, FileAccess, uint32_t* error) override {
+    *error = win::kErrorFileNotFound;
+    return nullptr;
   }
   bool CopyFile(const std::string&, const std::string&, bool) override { return false; }
   bool MoveFile(const std::string&, const std::string&) override { return false; }
-  bool DeleteFile(const std::string& path) override { return files.erase(path) != 0; }
-  bool Exists(const std::string& path) override { return files.count(path) != 0; }
-  uint32_t GetAttributes(const std::string& path) override {
-    auto it = files.find(path);
-    return it == files.end() ? win::kInvalidFileAttributes : it->second.attributes;
-  }
-  bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    auto it = files.find(path);
-    if (it == files.end() || attributes == 0xDEAD) {
-      lastError = win::kErrorAccessDenied;
-      return false;
-    }
-    it->second.attributes = attributes;
-    return true;
-  }
-  bool GetTimes(const std::string& path, FileTimes* times) override {
-    auto it = files.find(path);
-    if (it == files.end()) {
-      lastError = win::kErrorFileNotFound;
-      return false;
-    }
-    *times = it->second.times;
-    return true;
-  }
-  bool SetTimes(const std::string& path, const FileTimes& times) override {
-    auto it = files.find(path);
-    if (it == files.end()) {
-      lastError = win::kErrorFileNotFound;
-      return false;
-    }
-    it->second.times = times;
-    return true;
-  }
+  bool DeleteFile(const std::string&) override { return false; }
+  bool Exists(const std::string&) override { return false; }
+  uint32_t GetAttributes(const std::string&) override { return win::kInvalidFileAttributes; }
+  bool SetAttributes(const std::string&, uint32_t) override { return false; }
+  bool GetTimes(const std::string&, FileTimes*) override { return false; }
+  bool SetTimes(const std::string&, const FileTimes&) override { return false; }
   bool CreateDirectory(const std::string&) override { return false; }
   bool GetDiskFreeSpace(const std::string&, DiskFreeSpace*) override { return false; }
-  uint32_t LastError() const override { return lastError; }
+  uint32_t LastError() const override { return win::kErrorFileNotFound; }
 
   std::string ModuleFileName(size_t) override { return modulePath; }
   std::string TempPath(size_t) override { return "C:\\Temp\\"; }
@@ -312,20 +226,7 @@ class CTestPlatform : public IPlatform, IFileSystem, IPaths, ISystem {
     if (sleepHook) sleepHook(milliseconds);
   }
   FileTime CurrentTime() override { return 133000000000000000ull; }
-  // Local time is UTC here; the year 1601 and later only.
-  bool LocalFieldsToFileTime(const LocalTimeFields& f, FileTime* result) override {
-    if (f.year < 1601 || f.month < 1 || f.month > 12) return false;
-    const int y = f.month <= 2 ? f.year - 1 : f.year;
-    const int era = y / 400;
-    const int yoe = y - era * 400;
-    const int mp = (f.month + 9) % 12;
-    const int doy = (153 * mp + 2) / 5 + f.day - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long long days = era * 146097LL + doe - 584694;  // days since 1601-01-01
-    const long long seconds = days * 86400 + f.hour * 3600 + f.minute * 60 + f.second;
-    *result = static_cast<FileTime>(seconds) * 10000000ull;
-    return true;
-  }
+  bool LocalFieldsToFileTime(const LocalTimeFields&, FileTime*) override { return false; }
   bool DosDateTimeToFileTime(uint16_t, uint16_t, FileTime*) override { return false; }
 
   std::function<void(uint32_t)> sleepHook;

@@ -1,3 +1,6 @@
+#include <array>
+#include <string>
+
 #include "MachineFixture.h"
 #include "platform/FaultPlatform.h"
 #include "platform/WinConstants.h"
@@ -67,6 +70,54 @@ TEST_F(FaultPlatformTest, FailsFileObjectCallsWithTheirOwnError) {
   EXPECT_EQ(file->Read(buffer, sizeof buffer), 0u);
   EXPECT_EQ(file->LastError(), win::kErrorReadFault);
   EXPECT_EQ(file->Read(buffer, sizeof buffer), 6u);
+}
+
+TEST_F(FaultPlatformTest, APartialWriteKeepsItsFirstBytesAndFailsWithDiskFull) {
+  // Three writes ("abc", "defg", "hi") with the second one planned to fail.
+  struct Case {
+    const char* what;
+    size_t moved;
+    bool persistent;
+    std::array<size_t, 3> counts;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"part of one write", 2, false, {3, 2, 2}, "abcdehi"},
+      {"a disk that stays full", 2, true, {3, 2, 0}, "abcde"},
+      {"a part as large as the buffer is still short", 10, false, {3, 3, 2}, "abcdefhi"},
+      {"no part is a plain failed write", 0, false, {3, 0, 2}, "abchi"},
+  };
+  const char* const writes[] = {"abc", "defg", "hi"};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = "C:\\partial" + std::to_string(++n) + ".bin";
+    uint32_t error = 0;
+    auto file = faults->Files().Open(path, FileAccess::Write, &error);
+    ASSERT_NE(file, nullptr) << error;
+    faults->FailWritePartly(2, c.moved, c.persistent);
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string bytes = writes[i];
+      EXPECT_EQ(file->Write(bytes.data(), bytes.size()), c.counts[i]) << "write " << i + 1;
+      if (c.counts[i] < bytes.size()) {
+        EXPECT_EQ(file->LastError(), win::kErrorDiskFull);
+      }
+    }
+    file.reset();
+    EXPECT_EQ(ReadFile(path), c.kept);
+    faults->Clear(FaultKind::Write);
+  }
+
+  // A plan of the usual kind after a partial one moves nothing; its error can be chosen.
+  uint32_t error = 0;
+  auto file = faults->Files().Open("C:\\plain.bin", FileAccess::Write, &error);
+  ASSERT_NE(file, nullptr) << error;
+  faults->FailWritePartly(1, 2, false, win::kErrorWriteFault);
+  EXPECT_EQ(file->Write("abc", 3), 2u);
+  EXPECT_EQ(file->LastError(), win::kErrorWriteFault);
+  faults->FailCall(FaultKind::Write, 1);
+  EXPECT_EQ(file->Write("abc", 3), 0u);
+  EXPECT_EQ(file->LastError(), win::kErrorDiskFull);
 }
 
 TEST_F(FaultPlatformTest, FailsRegistryShellProfileAndRestartCalls) {
