@@ -9,6 +9,12 @@ if(WIN32)
   if(TARGET framework_tests)
     include("${CMAKE_CURRENT_LIST_DIR}/wine/framework/CMakeLists.txt")
   endif()
+  if(TARGET install_tests)
+    # The driver steps once more in a 64-bit prefix, where the 32-bit setup runs under WOW64
+    # with the system folder redirection of 64-bit Windows.
+    add_test(NAME wine.install_wow64 COMMAND install_tests --gtest_filter=DriverStepsWineTest.*)
+    set_tests_properties(wine.install_wow64 PROPERTIES ENVIRONMENT SETUP_WINE64=1)
+  endif()
   if(TARGET payload_tests)
     # File times are restored as local time with that date's daylight saving; the machine's
     # zone is usually UTC, so run once more in a zone that has it.

@@ -2,16 +2,32 @@
 # display. Needs $top (the repository) to be set.
 
 # The prefix under the build folder (made on first use), quiet, with no Mono or Gecko install
-# prompts.
+# prompts. It is a 32-bit prefix: with the 64-bit loader installed as well, Wine would
+# otherwise make a 64-bit one.
 wine_env_prefix() {
   export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
+  wine_env_make_prefix win32 wineboot
+}
+
+# A 64-bit prefix of its own, in which the 32-bit programs run under WOW64 with the system
+# folder redirection of 64-bit Windows. Wine runs them from the 64-bit loader.
+wine_env_prefix64() {
+  export WINEPREFIX=${SETUP_WINEPREFIX64:-$top/build/wine64/prefix}
+  export WINELOADER=${WINELOADER:-/usr/lib/wine/wine64}
+  wine_env_make_prefix win64 "$WINELOADER" wineboot
+}
+
+# wine_env_make_prefix ARCH COMMAND...: makes $WINEPREFIX with COMMAND when it is missing.
+wine_env_make_prefix() {
+  local arch=$1
+  shift
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      wineboot -i >/dev/null 2>&1 || true
+      WINEARCH=$arch "$@" -i >/dev/null 2>&1 || true
       wineserver -w
     fi
   ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
