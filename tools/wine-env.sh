@@ -28,6 +28,14 @@ wine_env_make_prefix() {
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       WINEARCH=$arch "$@" -i >/dev/null 2>&1 || true
+      # The setup's Chinese texts are drawn in a Chinese font, as a Chinese system links its
+      # dialog fonts to one; without it they show as empty boxes in the screenshots.
+      local loader=("${@:1:$#-1}") face
+      [ ${#loader[@]} -gt 0 ] || loader=(wine)
+      for face in "MS Sans Serif" "Microsoft Sans Serif" "Tahoma" "MS Shell Dlg"; do
+        "${loader[@]}" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+          /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+      done
       wineserver -w
     fi
   ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
