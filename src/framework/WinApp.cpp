@@ -62,6 +62,15 @@ int CWinApp::MessageBox(std::u16string_view text, uint32_t style) {
   return WindowSystem().MessageBoxWide(MainWindowHandle(*this), text, Widen(GetTitle()), style);
 }
 
+int CWinApp::MessageBox(std::u16string_view text, std::string_view caption, uint32_t style) {
+  // MultiByteToWideChar makes at most one UTF-16 unit of each byte, so this capacity always
+  // fits; the plain widening is for a platform that has no conversion.
+  const std::string ansi(caption);
+  std::u16string wide;
+  if (!Os().ShellLinks().AnsiToWide(ansi, ansi.size() + 1, &wide)) wide = Widen(ansi);
+  return WindowSystem().MessageBoxWide(MainWindowHandle(*this), text, wide, style);
+}
+
 void ReportError(const CException& error) {
   const uint32_t style = win::kMbOk | win::kMbIconStop;
   if (CWinApp* app = CurrentApp()) {

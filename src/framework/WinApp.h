@@ -37,6 +37,8 @@ class CWinApp {
   // has a window); returns the button pressed.
   int MessageBox(std::string_view text, uint32_t style = win::kMbOk);
   int MessageBox(std::u16string_view text, uint32_t style = win::kMbOk);
+  // The same with a caption of ANSI text (a file path, say), converted with the ANSI code page.
+  int MessageBox(std::u16string_view text, std::string_view caption, uint32_t style);
 
  private:
   CWnd* mainWnd = nullptr;
