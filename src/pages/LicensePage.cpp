@@ -45,10 +45,7 @@ void CLicensePage::OnPageDestroy() {
 GdiHandle CLicensePage::OnCtlColor(CDC& dc, CWnd& control, int ctlType) {
   const GdiHandle standard = CWizardPage::OnCtlColor(dc, control, ctlType);
   if (control.GetDlgCtrlID() != IDC_LICENSE_EDIT) return standard;
-  dc.SetTextColor(kPageBlack);
-  dc.SetBkColor(kPageWhite);
-  dc.SetBkMode(win::kBkTransparent);
-  return whiteBrush.GetSafeHandle();
+  return BlackOnWhiteColor(dc, whiteBrush);
 }
 
 int CLicensePage::OnWizardNext() {

@@ -16,4 +16,11 @@ GdiHandle WhitePageColor(CDC& dc, int ctlType, const CBrush& whiteBrush) {
   return whiteBrush.GetSafeHandle();
 }
 
+GdiHandle BlackOnWhiteColor(CDC& dc, const CBrush& whiteBrush) {
+  dc.SetTextColor(kPageBlack);
+  dc.SetBkColor(kPageWhite);
+  dc.SetBkMode(win::kBkTransparent);
+  return whiteBrush.GetSafeHandle();
+}
+
 }  // namespace setup

@@ -17,4 +17,8 @@ void SetControlFont(CWnd control, const CFont& font);
 // on white for the static controls (which include check boxes and radio buttons).
 GdiHandle WhitePageColor(CDC& dc, int ctlType, const CBrush& whiteBrush);
 
+// The colours of one text box on a page of the standard colours: black text on white, drawn
+// transparently, on the white brush.
+GdiHandle BlackOnWhiteColor(CDC& dc, const CBrush& whiteBrush);
+
 }  // namespace setup

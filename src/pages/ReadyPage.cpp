@@ -63,10 +63,7 @@ void CReadyPage::BuildSummary() {
 GdiHandle CReadyPage::OnCtlColor(CDC& dc, CWnd& control, int ctlType) {
   const GdiHandle standard = CWizardPage::OnCtlColor(dc, control, ctlType);
   if (control.GetDlgCtrlID() != IDC_SUMMARY_EDIT) return standard;
-  dc.SetTextColor(kPageBlack);
-  dc.SetBkColor(kPageWhite);
-  dc.SetBkMode(win::kBkTransparent);
-  return whiteBrush.GetSafeHandle();
+  return BlackOnWhiteColor(dc, whiteBrush);
 }
 
 int CReadyPage::OnWizardBack() {
