@@ -1,9 +1,12 @@
 // Draws the setup's pictures, icons and animation clip and writes them where setup.rc takes
-// them from. The output is committed, so the build never needs to run this; run it (target
-// regenerate-assets) after changing the artwork. Usage: assetgen OUTPUT_FOLDER
+// them from, and the demo's brand icons. The output is committed, so the build never needs to run
+// this; run it (target regenerate-assets) after changing the artwork.
+// Usage: assetgen OUTPUT_FOLDER [BRAND_FOLDER]
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Canvas.h"
 #include "FileFormats.h"
@@ -213,6 +216,43 @@ CCanvas TasksIcon(int n) {
   return c;
 }
 
+// A branded edition's program icon, for the demo's branded medium: a white star on a purple
+// shield. Drawn at five sizes, so that a medium carries more images than the setup keeps.
+CCanvas BrandIcon(int n) {
+  double s = n / 32.0;
+  CCanvas c(n, n, Rgb(0, 0, 0, 0));
+  Box all{0, 0, double(n), double(n)};
+  Shape shield = Polygon({{3 * s, 3 * s},
+                          {29 * s, 3 * s},
+                          {29 * s, 16 * s},
+                          {23 * s, 26 * s},
+                          {16 * s, 31 * s},
+                          {9 * s, 26 * s},
+                          {3 * s, 16 * s}});
+  c.Fill(all, shield,
+         [&](double, double y) { return Mix(Rgb(150, 80, 200), Rgb(70, 24, 120), y / n); });
+  std::vector<std::pair<double, double>> star;
+  for (int i = 0; i < 10; ++i) {
+    double r = (i % 2 == 0 ? 9.5 : 4.0) * s;
+    double angle = -kPi / 2 + i * kPi / 5;
+    star.push_back({16 * s + r * std::cos(angle), 15 * s + r * std::sin(angle)});
+  }
+  c.Fill(all, Polygon(star), kWhite);
+  return c;
+}
+
+// The branded edition's tool icon: a gold ring on the same purple, at two sizes (fewer than
+// the setup keeps).
+CCanvas BrandToolIcon(int n) {
+  double s = n / 32.0, cx = 16 * s, cy = 16 * s;
+  CCanvas c(n, n, Rgb(0, 0, 0, 0));
+  Box all{0, 0, double(n), double(n)};
+  c.Fill(all, RoundRect(2 * s, 2 * s, 30 * s, 30 * s, 5 * s), Rgb(96, 40, 150));
+  c.Fill(all, Ring(cx, cy, 5 * s, 10 * s), kAmber);
+  c.Fill(all, Rect(cx - 1.5 * s, 3 * s, cx + 1.5 * s, 8 * s), kAmber);
+  return c;
+}
+
 // The installing page's clip: a sheet flies in an arc from a disc into an open folder. Flat
 // colours, so that RLE8 keeps the clip small.
 AviClip InstallClip() {
@@ -307,8 +347,8 @@ bool Write(const std::string& folder, const char* name, const std::vector<uint8_
 
 int main(int argc, char** argv) {
   using namespace assetgen;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: assetgen OUTPUT_FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: assetgen OUTPUT_FOLDER [BRAND_FOLDER]\n");
     return 2;
   }
   std::string out = argv[1];
@@ -321,5 +361,13 @@ int main(int argc, char** argv) {
   ok &= Write(out, "language.ico", EncodeIco({GlobeIcon(32), GlobeIcon(16)}));
   ok &= Write(out, "tasks.ico", EncodeIco({TasksIcon(32)}));
   ok &= Write(out, "install.avi", EncodeAvi(InstallClip()));
+  if (argc == 3) {
+    // The demo's branded edition: its icons lie beside its Setup.ini templates.
+    std::string brand = argv[2];
+    ok &= Write(
+        brand, "brand.ico",
+        EncodeIco({BrandIcon(48), BrandIcon(32), BrandIcon(24), BrandIcon(20), BrandIcon(16)}));
+    ok &= Write(brand, "brand-tool.ico", EncodeIco({BrandToolIcon(32), BrandToolIcon(16)}));
+  }
   return ok ? 0 : 1;
 }
