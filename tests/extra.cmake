@@ -28,3 +28,6 @@ add_subdirectory("${CMAKE_CURRENT_LIST_DIR}/differential" "${CMAKE_BINARY_DIR}/t
 
 # The scenario files, natively and under Wine.
 include("${CMAKE_CURRENT_LIST_DIR}/scenarios/scenarios.cmake")
+
+# Whole installs, natively compared with expected dumps and under Wine checked in the prefix.
+include("${CMAKE_CURRENT_LIST_DIR}/matrix/matrix.cmake")

@@ -1,0 +1,36 @@
+# The install matrix: natively every case of cases.txt as a whole install on an emulated
+# machine, compared with its expected dump (matrix.CASE); under Wine the main cases against
+# the real Setup.exe, with the state they leave in the prefix checked (wine.matrix.CASE).
+set(matrix_dir "${CMAKE_CURRENT_LIST_DIR}")
+file(STRINGS "${matrix_dir}/cases.txt" matrix_lines REGEX "^[^#]")
+set(matrix_cases)
+foreach(line IN LISTS matrix_lines)
+  string(REGEX MATCH "^[^ \t]+" name "${line}")
+  list(APPEND matrix_cases "${name}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${matrix_dir}/cases.txt")
+
+if(WIN32)
+  # Types 1 and 2 on the 32-bit NT prefix. The medium's programs are the demo's real ones,
+  # as the run starts the installed program; mkmedium must be a native one.
+  if(SETUP_NATIVE_MKMEDIUM AND TARGET Setup AND TARGET wizard-driver AND TARGET DemoProg)
+    foreach(name IN ITEMS nt32-type1 nt32-type2)
+      add_test(NAME wine.matrix.${name}
+               COMMAND bash "${matrix_dir}/run-wine-case.sh"
+                       --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
+                       --work "${CMAKE_BINARY_DIR}/matrix-wine/${name}"
+                       "${SETUP_NATIVE_MKMEDIUM}" ${name}
+                       Prog.exe=$<TARGET_FILE:DemoProg> Tool.exe=$<TARGET_FILE:DemoTool>
+                       Uninstall.exe=$<TARGET_FILE:demo_uninstall>
+                       Lang.dll=$<TARGET_FILE:DemoRes> LangChs.dll=$<TARGET_FILE:DemoChs>)
+      # The runs share drive D: and the installed product of the prefix.
+      set_tests_properties(wine.matrix.${name} PROPERTIES RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+    endforeach()
+  endif()
+elseif(TARGET setup-sim AND TARGET mkmedium)
+  foreach(name IN LISTS matrix_cases)
+    add_test(NAME matrix.${name}
+             COMMAND bash "${matrix_dir}/run-matrix.sh" $<TARGET_FILE:setup-sim>
+                     $<TARGET_FILE:mkmedium> --work "${CMAKE_BINARY_DIR}/matrix/${name}" ${name})
+  endforeach()
+endif()
