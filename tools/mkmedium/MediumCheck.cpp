@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "HostFiles.h"
 #include "IniDocument.h"
+#include "payload/PackFormat.h"
 #include "payload/PayloadVolumes.h"
 #include "setup/SetupIni.h"
 
@@ -223,16 +226,114 @@ class CChecker {
     }
   }
 
+  // The [Icon] pairs as the icon steps take them: each name must stay inside its folder, the
+  // program must be installed in bin and the icon file must be one the setup reads, with
+  // bitmap images in the places it uses.
   void CheckIcons() {
     unsigned long count = ini.Number("Icon", "Number");
+    unsigned long update = ini.Number("OEM", "Update");
+    // The images of a file the setup uses: the program gets the first, a temporary icon three.
+    const size_t used = update == 0 ? 1 : 3;
+    std::set<std::string> copies;
     for (unsigned long n = 1; n <= count; ++n) {
-      std::string icon = Read(ini::IconObjectIconReplace, static_cast<int>(n));
-      if (icon.empty()) continue;
-      if (!FindNoCase(medium, icon)) {
-        const IniValue* v = ini.Find("Icon", "ObjectIcon" + std::to_string(n));
-        Error(Where(ini::IconObjectIcon, "ObjectIcon" + std::to_string(n), v ? v->line : 0) +
-              ": the icon file " + icon + " is not on the medium");
+      const int i = static_cast<int>(n);
+      const std::string fileName = IniKeyName(ini::IconObjectFile, i);
+      const std::string iconName = IniKeyName(ini::IconObjectIcon, i);
+      const IniValue* fileValue = ini.Find("Icon", fileName);
+      const IniValue* iconValue = ini.Find("Icon", iconName);
+      const std::string program = Read(ini::IconObjectFileReplace, i);
+      const std::string icon = Read(ini::IconObjectIconReplace, i);
+      const std::string fileWhere = Where(ini::IconObjectFile, fileName, LineOf(fileValue));
+      const std::string iconWhere = Where(ini::IconObjectIcon, iconName, LineOf(iconValue));
+      bool usable = true;
+      // An empty value of a present key is refused like any other; a missing key is reported
+      // with the family's count.
+      if (fileValue != nullptr && pack::UnsafeNameReason(program) != nullptr) {
+        Warn(fileWhere + ": the setup refuses \"" + program + "\" (" +
+             pack::UnsafeNameReason(program) + "); the pair changes no icon");
+        usable = false;
       }
+      if (iconValue != nullptr && pack::UnsafeNameReason(icon) != nullptr) {
+        Warn(iconWhere + ": the setup refuses \"" + icon + "\" (" + pack::UnsafeNameReason(icon) +
+             "); the pair changes no icon");
+        usable = false;
+      }
+      if (!usable || fileValue == nullptr || iconValue == nullptr) continue;
+      if (installed.count(InstalledKey("bin", program)) == 0) {
+        Warn(fileWhere + ": bin\\" + program + " is not in the payload; its icon is not replaced");
+      }
+      copies.insert(Upper(icon));
+      auto path = FindNoCase(medium, icon);
+      if (!path) {
+        Error(iconWhere + ": the icon file " + icon + " is not on the medium");
+        continue;
+      }
+      std::string problem = IconFileProblem(*path, used);
+      if (!problem.empty()) Warn(iconWhere + ": " + icon + " " + problem);
+    }
+    CheckShortcutIcon(count, update, copies);
+  }
+
+  static int LineOf(const IniValue* value) { return value != nullptr ? value->line : 0; }
+
+  // Why the setup cannot use the icon file at path, or empty: the header and directory it
+  // reads, and the first `used` images, which must lie in the file and be bitmaps (a PNG image
+  // is taken as one, and a temporary icon overwrites its bytes 20 to 23).
+  static std::string IconFileProblem(const fs::path& path, size_t used) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) {
+      return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at]) |
+                                   static_cast<uint8_t>(bytes[at + 1]) << 8);
+    };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 6 || u16(0) != 0 || u16(2) != 1)
+      return "is not an icon file (its header is not reserved 0, type 1)";
+    const uint32_t images = u16(4);
+    if (images == 0) return "holds no image";
+    if (bytes.size() < 6 + 16 * static_cast<uint64_t>(images))
+      return "is shorter than its directory of " + std::to_string(images) + " images";
+    for (uint32_t k = 0; k < images && k < used; ++k) {
+      const size_t entry = 6 + 16 * k;
+      const uint64_t size = u32(entry + 8), offset = u32(entry + 12);
+      const std::string which = "image " + std::to_string(k + 1);
+      if (offset + size > bytes.size()) return "has " + which + " past its end";
+      if (size >= 8 && bytes.compare(offset, 8, "\x89PNG\r\n\x1a\n", 8) == 0)
+        return "has " + which + " in PNG form; the setup takes every image as a bitmap";
+      if (size < 40 || u32(offset) < 40) return "has " + which + " without a bitmap header";
+    }
+    return std::string();
+  }
+
+  // What the shortcuts end with: in direct mode [Shortcut] Ico must be in bin (from the
+  // payload or as an icon copy); otherwise they name temp1.ico, made by the first pair, and
+  // with Update 1 the desktop link is pointed at the medium.
+  void CheckShortcutIcon(unsigned long count, unsigned long update,
+                         const std::set<std::string>& copies) {
+    const IniValue* ico = ini.Find("Shortcut", "Ico");
+    if (update == 0) {
+      const std::string name = Read(ini::ShortcutIcoShortcut);
+      if (name.empty() || installed.count(InstalledKey("bin", name)) != 0 ||
+          copies.count(Upper(name)) != 0) {
+        return;
+      }
+      Warn(Where(ini::ShortcutIco, "Ico", LineOf(ico)) + ": bin\\" + name +
+           " is neither in the payload nor an [Icon] icon file; the shortcuts get no icon");
+      return;
+    }
+    const IniValue* value = ini.Find("OEM", "Update");
+    const std::string where = Where(ini::OemUpdate, "Update", LineOf(value));
+    if (count == 0) {
+      Warn(where + ": " + std::to_string(update) +
+           " with no [Icon] pair; the shortcuts name temp1.ico, which is not made, and get no "
+           "icon");
+      return;
+    }
+    if (update == 1) {
+      Warn(where + ": 1 points the desktop shortcut's icon at " +
+           Read(ini::IconObjectIconReplace, static_cast<int>(count)) +
+           " on the medium, which is gone when the medium is; the start-menu shortcut's "
+           "temp1.ico is deleted");
     }
   }
 
