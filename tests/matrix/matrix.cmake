@@ -11,10 +11,11 @@ endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${matrix_dir}/cases.txt")
 
 if(WIN32)
-  # Types 1 and 2 on the 32-bit NT prefix. The medium's programs are the demo's real ones,
-  # as the run starts the installed program; mkmedium must be a native one.
+  # Types 1 and 2 in the 32-bit prefix, and type 2 in the 64-bit one under WOW64. The medium's
+  # programs are the demo's real ones, as the run starts the installed program; mkmedium must
+  # be a native one.
   if(SETUP_NATIVE_MKMEDIUM AND TARGET Setup AND TARGET wizard-driver AND TARGET DemoProg)
-    foreach(name IN ITEMS nt32-type1 nt32-type2)
+    foreach(name IN ITEMS nt32-type1 nt32-type2 nt64-type2)
       add_test(NAME wine.matrix.${name}
                COMMAND bash "${matrix_dir}/run-wine-case.sh"
                        --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>

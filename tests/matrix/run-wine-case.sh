@@ -8,10 +8,12 @@
 #                                 [NAME=PROGRAM]...
 #
 # MKMEDIUM is a native mkmedium; NAME=PROGRAM puts a real program into the medium's bin folder
-# under NAME (the finish starts bin\Prog.exe). The prefix is the one tools/run-scenario-wine.sh
-# uses ($SETUP_WINEPREFIX, default build/wine/prefix); what an earlier run of the case left
-# there is removed first, so the check sees this run only. The cases checked here are those of
-# a 32-bit NT machine that end on the launch page with both choices on.
+# under NAME (the finish starts bin\Prog.exe). A case of a 32-bit machine runs in the prefix
+# that tools/run-scenario-wine.sh uses ($SETUP_WINEPREFIX, default build/wine/prefix), one of
+# a 64-bit machine in the 64-bit prefix ($SETUP_WINEPREFIX64, default build/wine64/prefix)
+# under WOW64. What an earlier run of the case left there is removed first, so the check sees
+# this run only. The cases checked here are those of the NT family that end on the launch page
+# with both choices on.
 set -euo pipefail
 matrix=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$matrix/../.." && pwd)
@@ -33,8 +35,8 @@ name=$2
 shift 2
 programs=("$@")
 matrix_load_case "$name"
-if [ "$case_arch" != x86 ] || [ "$case_platform" != nt ] || [ "$case_page" != 130 ] ||
-  [ "$case_menu" != on ] || [ "$case_desktop" != on ]; then
+if [ "$case_platform" != nt ] || [ "$case_page" != 130 ] || [ "$case_menu" != on ] ||
+  [ "$case_desktop" != on ]; then
   echo "run-wine-case.sh: $name is not a case this check knows" >&2
   exit 2
 fi
@@ -49,10 +51,25 @@ matrix_make_medium "$work/tree" "$work/medium" "$mkmedium"
 matrix_make_scenario "$work/$name.scn"
 
 . "$top/tools/wine-env.sh"
-wine_env_prefix
+case $case_arch in
+  x86)
+    wine_env_prefix
+    # The registry as the setup sees it.
+    reg=(wine reg)
+    machine_software='HKLM\Software'
+    ;;
+  x64)
+    wine_env_prefix64
+    # The native view, in which the 32-bit setup's machine-wide keys lie under WOW6432Node.
+    reg=("$WINELOADER" reg)
+    machine_software='HKLM\Software\Wow6432Node'
+    ;;
+  *) echo "run-wine-case.sh: no prefix for architecture $case_arch" >&2; exit 2 ;;
+esac
+export SETUP_WINEPREFIX=$WINEPREFIX
 drive_c=$WINEPREFIX/drive_c
 product='Matrix Programmer'
-uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
+uninstall_key="$machine_software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 company_key='HKCU\Software\tarnel'
 count_name="USB$case_type Count"
 
@@ -60,7 +77,7 @@ count_name="USB$case_type Count"
 reg_value() {
   local key=$1 value=$2 args
   if [ "$value" = @ ]; then args=(/ve); else args=(/v "$value"); fi
-  { wine reg query "$key" "${args[@]}" 2>/dev/null || true; } | tr -d '\r' |
+  { "${reg[@]}" query "$key" "${args[@]}" 2>/dev/null || true; } | tr -d '\r' |
     awk -v name="$value" '
       { line = $0; sub(/^ +/, "", line) }
       name == "@" && line ~ /^\(Default\) +REG_/ { sub(/^\(Default\) +REG_[A-Z_]+ */, "", line); print line; exit }
@@ -96,10 +113,12 @@ links=("$desktop\\$product.lnk" "$desktop\\Matrix Tool.lnk"
 rm -rf "$(host_path "$install_dir")" "$(host_path "$programs_folder\\$product")"
 for link in "${links[@]}"; do rm -f "$(host_path "$link")"; done
 find "$drive_c/windows/inf" -maxdepth 1 \( -iname mxdrv.inf -o -iname mxdrv.pnf \) -delete
-rm -f "$(host_path 'C:\windows\system32\drivers\mxdrv.sys')" "$(host_path 'C:\windows\system32\mxdrv.dll')"
-wine reg delete "$uninstall_key" /f >/dev/null 2>&1 || true
-wine reg delete "$company_key" /v "$product" /f >/dev/null 2>&1 || true
-wine reg delete "$company_key\\$product" /f >/dev/null 2>&1 || true
+for system in system32 syswow64; do
+  rm -f "$(host_path "C:\\windows\\$system\\drivers\\mxdrv.sys")" "$(host_path "C:\\windows\\$system\\mxdrv.dll")"
+done
+"${reg[@]}" delete "$uninstall_key" /f >/dev/null 2>&1 || true
+"${reg[@]}" delete "$company_key" /v "$product" /f >/dev/null 2>&1 || true
+"${reg[@]}" delete "$company_key\\$product" /f >/dev/null 2>&1 || true
 count_before=$(reg_value "$company_key" "$count_name")
 count_before=$((${count_before:-0}))
 
@@ -157,20 +176,26 @@ expect_link_field() {
 
 tree=$work/tree
 bin="$install_dir\\bin"
-# The payload, as the packs carry it, minus the deleted file and the variants the driver
-# step removes on a 32-bit system for types 2 and 3.
+# The payload, as the packs carry it, minus the deleted file, with the driver variants that
+# the driver step chooses for types 2 and 3: on a 32-bit system it removes the 64-bit ones and
+# the catalog, on a 64-bit one it renames the 64-bit ones to the plain names.
+driver=$tree/bin/mxdrv.sys
+library=$tree/bin/mxdrv.dll
+selected=0
+{ [ "$case_type" = 2 ] || [ "$case_type" = 3 ]; } && selected=1
+if [ $selected = 1 ] && [ "$case_arch" = x64 ]; then
+  driver=$tree/bin/mxdrv64.sys
+  library=$tree/bin/mxdrv64.dll
+fi
 while IFS= read -r file; do
   relative=${file#"$tree/"}
   windows="$install_dir\\${relative//\//\\}"
-  case $relative in
-    docs/Obsolete.txt) expect_absent "$windows" ;;
-    bin/mxdrv64.sys | bin/mxdrv64.dll | bin/mxdrv.cat)
-      if [ "$case_type" = 2 ] || [ "$case_type" = 3 ]; then
-        expect_absent "$windows"
-      else
-        expect_copy "$windows" "$file"
-      fi
-      ;;
+  case $selected,$case_arch,$relative in
+    *,*,docs/Obsolete.txt) expect_absent "$windows" ;;
+    1,x86,bin/mxdrv64.sys | 1,x86,bin/mxdrv64.dll | 1,x86,bin/mxdrv.cat) expect_absent "$windows" ;;
+    1,x64,bin/mxdrv64.sys | 1,x64,bin/mxdrv64.dll) expect_absent "$windows" ;;
+    1,x64,bin/mxdrv.sys) expect_copy "$windows" "$driver" ;;
+    1,x64,bin/mxdrv.dll) expect_copy "$windows" "$library" ;;
     *) expect_copy "$windows" "$file" ;;
   esac
 done < <(find "$tree" -type f | sort)
@@ -205,9 +230,13 @@ fi
 inf_file=$(reg_value "$uninstall_key" InfFile)
 [ "${inf_file,,}" = 'c:\windows\inf\mxdrv.inf' ] ||
   fail "$uninstall_key \"InfFile\" is \"$inf_file\", expected the INF folder's mxdrv.inf"
-expect_copy 'C:\windows\system32\drivers\mxdrv.sys' "$tree/bin/mxdrv.sys"
+# Into the native system folder: in a 64-bit prefix the copies run with the redirection off,
+# so nothing reaches syswow64.
+expect_copy 'C:\windows\system32\drivers\mxdrv.sys' "$driver"
+expect_absent 'C:\windows\syswow64\drivers\mxdrv.sys'
+expect_absent 'C:\windows\syswow64\mxdrv.dll'
 if [ "$case_files" = 3 ]; then
-  expect_copy 'C:\windows\system32\mxdrv.dll' "$tree/bin/mxdrv.dll"
+  expect_copy 'C:\windows\system32\mxdrv.dll' "$library"
 else
   expect_absent 'C:\windows\system32\mxdrv.dll'
 fi
