@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/WinConstants.h"
 
@@ -27,12 +29,57 @@ long OemNumber(const std::string& name) {
   return std::strtol(digits.c_str(), nullptr, 10);
 }
 
+// The catalog files the INF's [Version] section names (CatalogFile, CatalogFile.NTx86, ...),
+// which the copy takes along and so needs beside the INF.
+std::vector<std::string> CatalogsOf(const std::string& inf) {
+  std::vector<std::string> catalogs;
+  bool inVersion = false;
+  size_t start = 0;
+  while (start < inf.size()) {
+    size_t end = inf.find('\n', start);
+    if (end == std::string::npos) end = inf.size();
+    std::string line = inf.substr(start, end - start);
+    start = end + 1;
+    const size_t comment = line.find(';');
+    if (comment != std::string::npos) line.erase(comment);
+    const auto trim = [](std::string text) {
+      const size_t first = text.find_first_not_of(" \t\r\"");
+      const size_t last = text.find_last_not_of(" \t\r\"");
+      return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    line = trim(line);
+    if (line.empty()) continue;
+    if (line.front() == '[') {
+      inVersion = FoldCase(line) == "[version]";
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inVersion || equals == std::string::npos) continue;
+    const std::string key = FoldCase(trim(line.substr(0, equals)));
+    const std::string value = trim(line.substr(equals + 1));
+    if (key.compare(0, 11, "catalogfile") == 0 && !value.empty()) catalogs.push_back(value);
+  }
+  return catalogs;
+}
+
 }  // namespace
 
 bool CEmulatedDriverSetup::CopyOemInf(const std::string& infPath, std::string* destination) {
   destination->clear();
   const std::optional<std::string> content = files.ReadWholeFile(infPath);
   if (!content) return false;  // the read left the last error
+  // A package whose catalog is missing is refused, as the system's copy does.
+  const std::string sourceFolder = infPath.substr(0, infPath.find_last_of('\\') + 1);
+  for (const std::string& catalog : CatalogsOf(*content)) {
+    ResolvedPath entry;
+    if (files.Resolve(sourceFolder + catalog, &entry) != win::kErrorSuccess ||
+        entry.kind != ResolvedPath::File) {
+      events.Record("SetupCopyOEMInf source=" + CEventLog::Quote(infPath) + " result=catalog " +
+                    CEventLog::Quote(catalog) + " missing");
+      files.SetLastError(win::kErrorFileNotFound);
+      return false;
+    }
+  }
   const std::string infFolder = facts.windowsDir + "\\INF";
   ResolvedPath folder;
   if (files.Resolve(infFolder, &folder) != win::kErrorSuccess ||

@@ -34,7 +34,10 @@ intptr_t CEmulatedShell::Execute(const std::string& verb, const std::string& fil
 }
 
 bool CEmulatedPower::EnableShutdownPrivilege(uint32_t* lastError) {
-  switch (facts.shutdown) {
+  // The 9x family has no access tokens: opening one fails whatever the machine's fact says.
+  const ShutdownPrivilege shutdown =
+      facts.platformId == win::kVerPlatformWin32Nt ? facts.shutdown : ShutdownPrivilege::NoToken;
+  switch (shutdown) {
     case ShutdownPrivilege::NoToken:
       events.Record("EnableShutdownPrivilege token=failed");
       return false;

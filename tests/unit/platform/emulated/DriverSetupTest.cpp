@@ -58,6 +58,27 @@ TEST_F(DriverSetupTest, AMissingInfFailsWithoutADestination) {
   EXPECT_TRUE(machine->Events().Lines().empty());
 }
 
+TEST_F(DriverSetupTest, APackageWhoseCatalogIsMissingIsRefused) {
+  // The [Version] section's catalog, in any of its platform forms, goes along with the INF.
+  const std::string inf =
+      "[Version]\nSignature=\"$Windows NT$\"\nCatalogFile.NTx86 = drv.cat ; signed\n"
+      "[Strings]\nCatalogFile=ignored.cat\n";
+  WriteHost(HostC("Tools/bin/drv.inf"), inf);
+  std::string destination = "junk";
+  EXPECT_FALSE(Services().CopyOemInf("C:\\Tools\\bin\\drv.inf", &destination));
+  EXPECT_EQ(destination, "");
+  EXPECT_EQ(machine->Files().LastError(), win::kErrorFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(HostC("Windows/INF/oem0.inf")));
+  ASSERT_EQ(machine->Events().Lines().size(), 1u);
+  EXPECT_EQ(machine->Events().Lines()[0],
+            "SetupCopyOEMInf source=\"C:\\Tools\\bin\\drv.inf\" result=catalog \"drv.cat\" "
+            "missing");
+
+  WriteHost(HostC("Tools/bin/DRV.CAT"), "catalog");
+  ASSERT_TRUE(Services().CopyOemInf("C:\\Tools\\bin\\drv.inf", &destination));
+  EXPECT_EQ(destination, "C:\\Windows\\INF\\oem0.inf");
+}
+
 TEST_F(DriverSetupTest, TheRedirectionSwitchesAreThoseOfTheFileSystem) {
   IDriverSetup& services = Services();
   ASSERT_TRUE(services.HasDisableRedirection());
