@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/FaultResourceUpdate.h"
 #include "platform/FaultShellLinks.h"
 #include "platform/WinConstants.h"
 
@@ -353,7 +354,8 @@ struct CFaultPlatform::Services {
         shell(inner.Shell(), faults),
         power(inner.Power(), faults),
         driverSetup(inner.DriverSetup(), files),
-        shellLinks(inner.ShellLinks(), faults) {}
+        shellLinks(inner.ShellLinks(), faults),
+        resourceUpdates(inner.ResourceUpdates(), faults) {}
 
   CFaultFiles files;
   CFaultPaths paths;
@@ -364,6 +366,7 @@ struct CFaultPlatform::Services {
   CFaultPower power;
   CFaultDriverSetup driverSetup;
   CFaultShellLinks shellLinks;
+  CFaultResourceUpdates resourceUpdates;
 };
 
 CFaultPlatform::CFaultPlatform(IPlatform& inner)
@@ -443,6 +446,9 @@ IDriverSetup& CFaultPlatform::DriverSetup() {
 }
 IShellLinks& CFaultPlatform::ShellLinks() {
   return services->shellLinks;
+}
+IResourceUpdates& CFaultPlatform::ResourceUpdates() {
+  return services->resourceUpdates;
 }
 
 }  // namespace setup

@@ -48,8 +48,11 @@ enum class FaultKind {
   PersistFileInterface,    // the object has no IPersistFile (no such interface)
   ShellLinkSave,           // E_FAIL, nothing written
   ShellLinkLoad,           // E_FAIL, nothing read
+  ResourceBegin,           // no update: the program file cannot be opened
+  ResourceUpdate,          // false, the resource not taken
+  ResourceEnd,             // false, the program file left as it was
 };
-constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::ShellLinkLoad) + 1;
+constexpr size_t kFaultKindCount = static_cast<size_t>(FaultKind::ResourceEnd) + 1;
 
 class CFaultPlatform : public IPlatform {
  public:
@@ -78,6 +81,7 @@ class CFaultPlatform : public IPlatform {
   IPower& Power() override;
   IDriverSetup& DriverSetup() override;
   IShellLinks& ShellLinks() override;
+  IResourceUpdates& ResourceUpdates() override;
 
   // Counts one call of kind; true when it is to fail, with the error code it fails with and
   // the bytes a failing write still moves.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/DriverSetup.h"
+#include "platform/ResourceUpdate.h"
 #include "platform/ShellLinks.h"
 
 namespace setup {
@@ -193,6 +194,8 @@ class IPlatform {
   virtual IDriverSetup& DriverSetup();
   // The shell link object; a platform without one has UnavailableShellLinks().
   virtual IShellLinks& ShellLinks();
+  // Resource update of program files; a platform without it has NoResourceUpdates().
+  virtual IResourceUpdates& ResourceUpdates();
 };
 
 // The platform the setup runs on, chosen at start-up.

@@ -142,4 +142,21 @@ constexpr uint32_t kServiceErrorNormal = 0x01;
 
 constexpr uint32_t kMaxPath = 260;
 
+// Resources and the program file format that holds them.
+constexpr uint16_t kRtIcon = 3;
+constexpr uint16_t kRtGroupIcon = 14;
+constexpr uint16_t kLangNeutral = 0;
+constexpr uint16_t kImageDosSignature = 0x5A4D;
+constexpr uint32_t kImageNtSignature = 0x00004550;
+constexpr uint16_t kImageNtOptionalHdr32Magic = 0x10B;
+constexpr uint16_t kImageNtOptionalHdr64Magic = 0x20B;
+constexpr uint32_t kImageDirectoryEntryResource = 2;
+constexpr uint32_t kImageDirectoryEntrySecurity = 4;
+constexpr uint32_t kImageDirectoryEntryDebug = 6;
+constexpr uint32_t kImageScnCntInitializedData = 0x00000040;
+constexpr uint32_t kImageScnMemRead = 0x40000000;
+constexpr uint32_t kImageResourceNameIsString = 0x80000000;
+constexpr uint32_t kImageResourceDataIsDirectory = 0x80000000;
+constexpr uint32_t kImageSizeofShortName = 8;
+
 }  // namespace setup::win

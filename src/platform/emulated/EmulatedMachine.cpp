@@ -184,6 +184,7 @@ bool CEmulatedMachine::Load(std::string* error) {
   power = std::make_unique<CEmulatedPower>(facts, *events);
   driverSetup = std::make_unique<CEmulatedDriverSetup>(facts, *files, *events);
   shellLinks = std::make_unique<CEmulatedShellLinks>(*files, facts);
+  resourceUpdates = std::make_unique<CEmulatedResourceUpdates>(*files);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/emulated/EmulatedPaths.h"
 #include "platform/emulated/EmulatedProfile.h"
 #include "platform/emulated/EmulatedRegistry.h"
+#include "platform/emulated/EmulatedResourceUpdate.h"
 #include "platform/emulated/EmulatedShell.h"
 #include "platform/emulated/EmulatedShellLinks.h"
 #include "platform/emulated/EmulatedSystem.h"
@@ -60,6 +61,7 @@ class CEmulatedMachine : public IPlatform {
   IPower& Power() override { return *power; }
   IDriverSetup& DriverSetup() override { return *driverSetup; }
   IShellLinks& ShellLinks() override { return *shellLinks; }
+  IResourceUpdates& ResourceUpdates() override { return *resourceUpdates; }
 
   // Requests of later install steps that leave nothing on disk (a driver registration, say).
   void RecordEvent(const std::string& text) { events->Record(text); }
@@ -90,6 +92,7 @@ class CEmulatedMachine : public IPlatform {
   std::unique_ptr<CEmulatedPower> power;
   std::unique_ptr<CEmulatedDriverSetup> driverSetup;
   std::unique_ptr<CEmulatedShellLinks> shellLinks;
+  std::unique_ptr<CEmulatedResourceUpdates> resourceUpdates;
 };
 
 }  // namespace setup::emulated

@@ -126,6 +126,28 @@ SETUP_CHECK(kHkeyLocalMachine, HKEY_LOCAL_MACHINE);
 SETUP_CHECK(kHkeyUsers, HKEY_USERS);
 }  // namespace hkeys
 
+// The resource types are pointer constants too (MAKEINTRESOURCE); here the string pointer
+// types name integers, so the macros expand to their numbers.
+namespace resources {
+using LPSTR = uintptr_t;
+using LPWSTR = uintptr_t;
+SETUP_CHECK(kRtIcon, RT_ICON);
+SETUP_CHECK(kRtGroupIcon, RT_GROUP_ICON);
+}  // namespace resources
+SETUP_CHECK(kLangNeutral, LANG_NEUTRAL);
+SETUP_CHECK(kImageDosSignature, IMAGE_DOS_SIGNATURE);
+SETUP_CHECK(kImageNtSignature, IMAGE_NT_SIGNATURE);
+SETUP_CHECK(kImageNtOptionalHdr32Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+SETUP_CHECK(kImageNtOptionalHdr64Magic, IMAGE_NT_OPTIONAL_HDR64_MAGIC);
+SETUP_CHECK(kImageDirectoryEntryResource, IMAGE_DIRECTORY_ENTRY_RESOURCE);
+SETUP_CHECK(kImageDirectoryEntrySecurity, IMAGE_DIRECTORY_ENTRY_SECURITY);
+SETUP_CHECK(kImageDirectoryEntryDebug, IMAGE_DIRECTORY_ENTRY_DEBUG);
+SETUP_CHECK(kImageScnCntInitializedData, IMAGE_SCN_CNT_INITIALIZED_DATA);
+SETUP_CHECK(kImageScnMemRead, IMAGE_SCN_MEM_READ);
+SETUP_CHECK(kImageResourceNameIsString, IMAGE_RESOURCE_NAME_IS_STRING);
+SETUP_CHECK(kImageResourceDataIsDirectory, IMAGE_RESOURCE_DATA_IS_DIRECTORY);
+SETUP_CHECK(kImageSizeofShortName, IMAGE_SIZEOF_SHORT_NAME);
+
 #undef SETUP_CHECK
 
 }  // namespace setup::win

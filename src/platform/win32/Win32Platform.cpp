@@ -1,6 +1,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/win32/Win32DriverSetup.h"
+#include "platform/win32/Win32ResourceUpdate.h"
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32ShellLinks.h"
 
@@ -19,6 +20,7 @@ class CWin32Platform final : public IPlatform {
   IPower& Power() override { return power; }
   IDriverSetup& DriverSetup() override { return driverSetup; }
   IShellLinks& ShellLinks() override { return shellLinks; }
+  IResourceUpdates& ResourceUpdates() override { return resourceUpdates; }
 
  private:
   CWin32FileSystem files;
@@ -30,6 +32,7 @@ class CWin32Platform final : public IPlatform {
   CWin32Power power;
   CWin32DriverSetup driverSetup;
   CWin32ShellLinks shellLinks;
+  CWin32ResourceUpdates resourceUpdates;
 };
 
 }  // namespace
