@@ -24,22 +24,51 @@ int ProgressPosition(const SetupState& state) {
   return static_cast<int>(std::min(position, 500.0));
 }
 
+// The local-time conversion of date-time words, each distinct word converted once: a medium
+// built in one go stamps most of its files with a handful of words, and on Win32 every
+// conversion asks the system for the zone's rules. A word the system cannot represent is
+// remembered as such. The table is small and fixed, so memory does not grow with the pack;
+// a word that meets another in its slot is converted again, with the same result.
+class CTimeCache {
+ public:
+  bool Convert(uint32_t word, FileTime* result) {
+    Slot& slot = slots[(word * 0x9E3779B1u) >> (32 - kSlotBits)];
+    if (!slot.used || slot.word != word) {
+      slot.used = true;
+      slot.word = word;
+      slot.time = 0;
+      slot.ok = Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(word), &slot.time);
+    }
+    *result = slot.time;
+    return slot.ok;
+  }
+
+ private:
+  static constexpr int kSlotBits = 6;
+  struct Slot {
+    bool used = false;
+    bool ok = false;
+    uint32_t word = 0;
+    FileTime time = 0;
+  };
+  Slot slots[1 << kSlotBits];
+};
+
 // Replaces the modification time of the file just written with the record's local time;
 // creation time, access time and attributes keep their values. Set on the open file, it
 // costs no second open of the file by name. A time the system cannot represent leaves the
 // written one.
-void RestoreTime(IFile& file, uint32_t dateTime) {
-  FileTimes times;
-  if (!Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(dateTime), &times.lastWrite)) {
-    return;
-  }
-  file.SetTimes(times);
+void RestoreTime(IFile& file, uint32_t dateTime, CTimeCache& times) {
+  FileTimes fileTimes;
+  if (!times.Convert(dateTime, &fileTimes.lastWrite)) return;
+  file.SetTimes(fileTimes);
 }
 
 // Expands the records of an open pack; returns when the pack ends or must be stopped.
 void ExpandRecords(pack::CPackReader& reader, const std::string& targetDir, IPackOutput& output) {
   SetupState& state = State();
   pack::RecordHead head;
+  CTimeCache times;
   while (!output.StopRequested()) {
     pack::RecordStatus status = reader.ReadRecordHead(&head);
     // Name bytes count as they are read, even those of a name the pack ends in.
@@ -57,7 +86,7 @@ void ExpandRecords(pack::CPackReader& reader, const std::string& targetDir, IPac
     pack::CFileSink sink(*file);
     uint64_t moved = 0;
     pack::CopyStatus copied = reader.CopyData(static_cast<uint64_t>(head.dataSize), sink, &moved);
-    if (copied == pack::CopyStatus::done) RestoreTime(*file, head.dateTime);
+    if (copied == pack::CopyStatus::done) RestoreTime(*file, head.dateTime, times);
     file.reset();
     if (copied != pack::CopyStatus::done) return;
 
