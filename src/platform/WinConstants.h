@@ -123,6 +123,7 @@ constexpr uint32_t kFacilityWin32 = 7;
 constexpr uint32_t kClsctxInprocServer = 0x1;
 constexpr uint32_t kClsctxLocalServer = 0x4;
 constexpr uint32_t kSlrNoUi = 0x1;
+constexpr uint32_t kSlrUpdate = 0x4;
 constexpr uint32_t kSlgpRawPath = 0x4;
 constexpr uint32_t kStgmRead = 0x0;
 constexpr uint32_t kCpAcp = 0;
