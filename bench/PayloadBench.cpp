@@ -5,9 +5,14 @@
 //
 // With --wine, the same run also measures the Windows build's setup_bench_win32.exe on the real
 // Win32 API under Wine (WINEPREFIX must be set), on the same medium and against the same
-// references; its peak memory is the one the Windows process reports for itself.
+// references and against a bare Win32 loop that makes the same files; its peak memory is the
+// one the Windows process reports for itself.
+//
+// Then the whole install of each shape (WholeInstall.h): setup-sim natively, and with --setup
+// Setup.exe under Wine beside an NSIS installer of the same tree (--makensis).
 //
 //   setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N] [--wine EXE]
+//               [--setup SETUP.EXE --driver WIZARD-DRIVER.EXE] [--makensis PATH]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +31,7 @@
 
 #include "HostPlatform.h"
 #include "QuietSinks.h"
+#include "WholeInstall.h"
 #include "payload/ExpandPack.h"
 #include "payload/PayloadVolumes.h"
 #include "platform/Platform.h"
@@ -332,14 +338,15 @@ std::string WineFigure(const Sample& s, uint64_t bytes) {
 }
 
 int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t seed,
-          const std::string& self, const std::string& wineProgram) {
+          const std::string& self, const std::string& wineProgram,
+          const bench::WholeInstallTools& tools) {
   for (char shape : shapes) {
     fs::path root = work / (std::string("shape") + shape);
     fs::remove_all(root);
     std::cout << "shape " << shape << ": generating...\n" << std::flush;
     uint64_t bytes = MakeShape(shape, root / "src", seed);
     fs::create_directories(root / "medium");
-    WriteFile(root / "template.ini", "[Software]\r\nVersion=Benchmark\r\n");
+    WriteFile(root / "template.ini", bench::BenchIniTemplate());
     RunChild({MKMEDIUM_PATH, "build", (root / "src").string(), (root / "medium").string(), "--ini",
               (root / "template.ini").string()},
              "", false);
@@ -378,7 +385,8 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
     const std::string wineMedium = WinePath(root / "medium");
     const std::string wineTempPath = WinePath(wineTemp) + "\\";
 
-    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, tarRm, copy, wineUnpack, wineExpand;
+    std::vector<Sample> unpack, unzip, expand, hostExpand, tar, tarRm, copy, wineUnpack, wineExpand,
+        wineBare;
     for (int run = 0; run < runs; ++run) {
       for (const auto& e : fs::directory_iterator(temp)) fs::remove_all(e.path());
       fs::remove_all(bench);
@@ -427,6 +435,14 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
         wineExpand.push_back(RunChild(
             {"wine", wineProgram, "expand", wineMedium, wineTempPath, WinePath(wineInstall)}, "",
             true));
+        // The floor: the same packs again, made into the same files by the bare loop.
+        fs::remove_all(wineInstall);
+        wineUnpack.push_back(
+            RunChild({"wine", wineProgram, "unpack", wineMedium, wineTempPath}, "", true));
+        sync();
+        wineBare.push_back(
+            RunChild({"wine", wineProgram, "bare", wineMedium, wineTempPath, WinePath(wineInstall)},
+                     "", true));
       }
     }
     Sample u = Best(unpack), z = Best(unzip), x = Best(expand), h = Best(hostExpand), t = Best(tar),
@@ -454,8 +470,12 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
               << Ratio(x.seconds, tr.seconds) << " (host files " << Ratio(h.seconds, tr.seconds)
               << "; whole processes)\n"
               << std::flush;
-    if (wineProgram.empty()) continue;
-    Sample wu = Best(wineUnpack), wx = Best(wineExpand);
+    const bench::NativeReference native{z.seconds, t.seconds};
+    if (wineProgram.empty()) {
+      bench::MeasureWholeInstall(root, shape, bytes, runs, tools, native);
+      continue;
+    }
+    Sample wu = Best(wineUnpack), wx = Best(wineExpand), wb = Best(wineBare);
     // UnpackVolumes pauses 10 ms after each volume, which the emulated machine only counts.
     const double pauses = wu.volumes * 0.010;
     std::cout << "  under Wine, on the real Win32 API (informational: Wine's file layer is slower "
@@ -467,8 +487,12 @@ int Drive(const fs::path& work, const std::string& shapes, int runs, uint64_t se
     std::cout << "  expand  ExpandPack     " << WineFigure(wx, bytes) << "\n";
     std::cout << "          ratio to tar -xf " << Ratio(wx.innerSeconds, t.seconds)
               << ", to tar -xf, rm " << Ratio(wx.innerSeconds, tr.seconds) << ", to cp -r "
-              << Ratio(wx.innerSeconds, c.seconds) << "\n"
+              << Ratio(wx.innerSeconds, c.seconds) << "\n";
+    std::cout << "          bare Win32 loop" << WineFigure(wb, bytes) << "\n";
+    std::cout << "          ratio to the bare loop " << Ratio(wx.innerSeconds, wb.innerSeconds)
+              << " (target 1.05x)\n"
               << std::flush;
+    bench::MeasureWholeInstall(root, shape, bytes, runs, tools, native);
   }
   return 0;
 }
@@ -487,6 +511,8 @@ int main(int argc, char** argv) {
   int runs = 3;
   uint64_t seed = 20240101;
   std::string wineProgram;
+  bench::WholeInstallTools tools;
+  tools.setupSim = SETUP_SIM_PATH;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string option = argv[i];
     if (option == "--work")
@@ -499,9 +525,15 @@ int main(int argc, char** argv) {
       seed = std::strtoull(argv[i + 1], nullptr, 10);
     else if (option == "--wine")
       wineProgram = fs::absolute(argv[i + 1]).string();
+    else if (option == "--setup")
+      tools.setupExe = fs::absolute(argv[i + 1]).string();
+    else if (option == "--driver")
+      tools.driverExe = fs::absolute(argv[i + 1]).string();
+    else if (option == "--makensis")
+      tools.makensis = argv[i + 1];
     else {
       std::cerr << "usage: setup_bench [--work DIR] [--shapes AB] [--runs N] [--seed N] "
-                   "[--wine EXE]\n";
+                   "[--wine EXE] [--setup EXE --driver EXE] [--makensis PATH]\n";
       return 2;
     }
   }
@@ -510,5 +542,9 @@ int main(int argc, char** argv) {
     std::cerr << "setup_bench: --wine needs WINEPREFIX (bench/run.sh --wine sets one)\n";
     return 2;
   }
-  return Drive(fs::absolute(work), shapes, runs, seed, self, wineProgram);
+  if (!tools.setupExe.empty() && tools.driverExe.empty()) {
+    std::cerr << "setup_bench: --setup needs --driver\n";
+    return 2;
+  }
+  return Drive(fs::absolute(work), shapes, runs, seed, self, wineProgram, tools);
 }

@@ -3,6 +3,7 @@
 //
 //   setup_bench_win32 unpack MEDIUM TEMP          MeasureVolumes and UnpackVolumes into TEMP
 //   setup_bench_win32 expand MEDIUM TEMP INSTALL  ExpandPack of the packs in TEMP into INSTALL
+//   setup_bench_win32 bare MEDIUM TEMP INSTALL    the same files made by a bare Win32 loop
 //
 // Paths are Windows paths; TEMP ends with a backslash and becomes the temporary path. Prints
 // one line: the seconds of the operation, the peak working set in bytes, the number of volumes,
@@ -13,11 +14,15 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "payload/ExpandPack.h"
+#include "payload/PackFormat.h"
 #include "payload/PayloadVolumes.h"
 #include "platform/win32/Win32Platform.h"
 #include "setup/SetupIni.h"
@@ -55,6 +60,107 @@ int Report(double seconds, size_t volumes) {
   return 0;
 }
 
+// Wine's floor for the expansion: the same packs read in large blocks and the same files made
+// with nothing but the calls every installer makes for a file (create, write, set its time,
+// close), each distinct date-time word converted once, and the pack deleted at the end. No
+// checks of names or paths and no progress: what is left is the cost of the file system.
+class CBareExpansion {
+ public:
+  bool Pack(const std::string& packPath, const std::string& targetDir) {
+    HANDLE pack = CreateFileA(packPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (pack == INVALID_HANDLE_VALUE) return false;
+    input = pack;
+    begin = end = 0;
+    unsigned char header[4];
+    bool ok = Take(header, sizeof header) == sizeof header;
+    while (ok) {
+      std::string name;
+      int c;
+      while ((c = Byte()) > 0) name.push_back(static_cast<char>(c));
+      if (c < 0) break;  // the end of the pack
+      unsigned char words[8];
+      if (Take(words, sizeof words) != sizeof words) {
+        ok = false;
+        break;
+      }
+      uint32_t size, dateTime;
+      std::memcpy(&size, words, 4);
+      std::memcpy(&dateTime, words + 4, 4);
+      ok = File(targetDir + name, size, dateTime);
+    }
+    CloseHandle(pack);
+    DeleteFileA(packPath.c_str());
+    return ok;
+  }
+
+ private:
+  bool File(const std::string& path, uint32_t size, uint32_t dateTime) {
+    HANDLE out = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    bool ok = true;
+    while (ok && size > 0) {
+      if (begin == end && !Fill()) {
+        ok = false;
+        break;
+      }
+      DWORD n = static_cast<DWORD>(std::min<size_t>(size, end - begin));
+      DWORD put = 0;
+      ok = WriteFile(out, buffer.data() + begin, n, &put, nullptr) && put == n;
+      begin += n;
+      size -= n;
+    }
+    FILETIME write;
+    if (ok && Time(dateTime, &write)) SetFileTime(out, nullptr, nullptr, &write);
+    CloseHandle(out);
+    return ok;
+  }
+
+  bool Time(uint32_t word, FILETIME* result) {
+    if (!haveTime || word != lastWord) {
+      FileTime value = 0;
+      haveTime = Os().System().LocalFieldsToFileTime(pack::DecodeDateTime(word), &value);
+      lastWord = word;
+      lastTime.dwLowDateTime = static_cast<DWORD>(value);
+      lastTime.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    }
+    *result = lastTime;
+    return haveTime;
+  }
+
+  bool Fill() {
+    DWORD got = 0;
+    if (!ReadFile(input, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+      return false;
+    }
+    begin = 0;
+    end = got;
+    return got > 0;
+  }
+  int Byte() {
+    if (begin == end && !Fill()) return -1;
+    return buffer[begin++];
+  }
+  size_t Take(unsigned char* out, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+      int c = Byte();
+      if (c < 0) break;
+      out[done++] = static_cast<unsigned char>(c);
+    }
+    return done;
+  }
+
+  HANDLE input = INVALID_HANDLE_VALUE;
+  std::vector<unsigned char> buffer = std::vector<unsigned char>(64 * 1024);
+  size_t begin = 0;
+  size_t end = 0;
+  bool haveTime = false;
+  uint32_t lastWord = 0;
+  FILETIME lastTime = {};
+};
+
 int Run(const std::string& mode, const std::string& medium, const std::string& temp,
         const std::string& install) {
   // The system's temporary path comes from TMP first.
@@ -83,6 +189,17 @@ int Run(const std::string& mode, const std::string& medium, const std::string& t
     CreateDirectoryA(target.c_str(), nullptr);
     State().packTargets.push_back(target);
   }
+  if (mode == "bare") {
+    CBareExpansion bare;
+    const double start = Now();
+    for (size_t i = 0; i < State().packNames.size(); ++i) {
+      if (!bare.Pack(State().tempDir + State().packNames[i], State().packTargets[i])) {
+        std::fprintf(stderr, "the bare loop could not write %s\n", State().packNames[i].c_str());
+        return 1;
+      }
+    }
+    return Report(Now() - start, State().packNames.size());
+  }
   CQuietOutput output;
   const double start = Now();
   for (size_t i = 0; i < State().packNames.size(); ++i) {
@@ -100,10 +217,11 @@ int Run(const std::string& mode, const std::string& medium, const std::string& t
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!((mode == "unpack" && argc == 4) || (mode == "expand" && argc == 5))) {
+  if (!((mode == "unpack" && argc == 4) || ((mode == "expand" || mode == "bare") && argc == 5))) {
     std::fprintf(stderr,
                  "usage: setup_bench_win32 unpack MEDIUM TEMP\n"
-                 "       setup_bench_win32 expand MEDIUM TEMP INSTALL\n");
+                 "       setup_bench_win32 expand MEDIUM TEMP INSTALL\n"
+                 "       setup_bench_win32 bare MEDIUM TEMP INSTALL\n");
     return 2;
   }
   std::unique_ptr<IPlatform> platform = win32::CreatePlatform();
