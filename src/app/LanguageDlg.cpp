@@ -1,5 +1,7 @@
 #include "app/LanguageDlg.h"
 
+#include <cstdlib>
+
 #include "resource.h"
 #include "setup/SetupIni.h"
 #include "setup/SetupState.h"
@@ -13,13 +15,27 @@ BEGIN_MESSAGE_TABLE(CLanguageDlg, CDialog)
 END_MESSAGE_TABLE(CLanguageDlg, CDialog);
 // clang-format on
 
+int32_t LanguageMembersToVisit(int32_t count) {
+  return IniMembersToVisit(count, {&ini::LanguageDescrip, &ini::LanguageFile, &ini::LanguageDlgDll,
+                                   &ini::LanguageMultipro});
+}
+
+int32_t LanguageCountOfText(const std::string& text) {
+  // strtoll stops at the first character that is no digit and saturates where atoi's result
+  // would be undefined.
+  const long long value = std::strtoll(text.c_str(), nullptr, 10);
+  if (value <= 0) return 0;
+  return value > INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
+}
+
 CLanguageDlg::CLanguageDlg(CWnd* parent) : CDialog(IDD_LANGUAGE, parent) {}
 
 int CLanguageDlg::OnCreate() {
   if (Default() == -1) return -1;
-  languageCount = static_cast<int32_t>(ReadIniNumber(ini::LanguageNumber));
+  languageCount = ReadIniCount(ini::LanguageNumber);
   languageNames.clear();
-  for (int n = 1; n <= languageCount; ++n) {
+  const int32_t last = LanguageMembersToVisit(languageCount);
+  for (int32_t n = 1; n <= last; ++n) {
     languageNames.push_back(ReadIni(ini::LanguageDescripDialog, n));
   }
   return 0;

@@ -11,6 +11,15 @@
 
 namespace setup {
 
+// The last language a loop over count visits: a member is there when any of its [Language]
+// keys is, and the loop ends after a run of absent ones (see IniMembersToVisit).
+int32_t LanguageMembersToVisit(int32_t count);
+
+// The count of the language list file: the decimal value at the start of the [Language]
+// Number text (leading blanks and a sign allowed, anything else counts 0), a negative one
+// counting 0 and one beyond the largest int that.
+int32_t LanguageCountOfText(const std::string& text);
+
 class CLanguageDlg : public CDialog {
  public:
   explicit CLanguageDlg(CWnd* parent = nullptr);

@@ -1,8 +1,8 @@
 #include "app/SetupApp.h"
 
 #include <cctype>
-#include <cstdlib>
 
+#include "app/LanguageDlg.h"
 #include "platform/Platform.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
@@ -61,7 +61,7 @@ void CSetupApp::ReadRunValues() {
   std::string company = ReadIni(ini::RegCompanyStartup);
   for (char& c : company) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   state.company = company;
-  state.programmerType = static_cast<int32_t>(ReadIniNumber(ini::ProgrammerType));
+  state.programmerType = ReadIniNumber(ini::ProgrammerType);
 }
 
 void CSetupApp::ApplyThreadLocale() {
@@ -76,8 +76,8 @@ void CSetupApp::PerformFinishActions() {
 }
 
 void CSetupApp::DeleteListedFiles() {
-  const int count = static_cast<int>(ReadIniNumber(ini::DelFileNumber));
-  for (int n = 1; n <= count; ++n) {
+  const int32_t last = IniMembersToVisit(ReadIniCount(ini::DelFileNumber), {&ini::DelFileFile});
+  for (int32_t n = 1; n <= last; ++n) {
     Os().Files().DeleteFile(State().installDir + "\\" + ReadIni(ini::DelFileFileDelete, n));
   }
 }
@@ -159,8 +159,8 @@ void WriteLanguageListFile() {
   const char* section = "Language";
   const std::string number = ReadIni(ini::LanguageNumberListFile);
   profile.WriteString(section, "Number", number, path);
-  const int count = std::atoi(number.c_str());
-  for (int n = 1; n <= count; ++n) {
+  const int32_t last = LanguageMembersToVisit(LanguageCountOfText(number));
+  for (int32_t n = 1; n <= last; ++n) {
     profile.WriteString(section, IniKeyName(ini::LanguageDescrip, n),
                         ReadIni(ini::LanguageDescripListFile, n), path);
     profile.WriteString(section, IniKeyName(ini::LanguageFile, n),

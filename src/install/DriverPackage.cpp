@@ -105,7 +105,7 @@ bool FileExists(const std::string& path) {
 
 void SelectDriverBinaries() {
   const std::string folder = PackageFolder();
-  if (ReadIniNumber(ini::SystemFileNumber) == 0) return;
+  if (ReadIniCount(ini::SystemFileNumber) == 0) return;
   const std::string driver = ReadIni(ini::SystemFileFile2Driver);
   const std::string library = ReadIni(ini::SystemFileFile3Driver);
   const std::string driver64 = VariantName(driver, ".sys", "64.sys");
@@ -133,7 +133,7 @@ std::string InstallDriverPackage(IStepDisplay& display) {
   if (state.programmerType == 2 || state.programmerType == 3) SelectDriverBinaries();
   Os().System().Sleep(kSettleMs);
   const std::string folder = PackageFolder();
-  const uint32_t number = ReadIniNumber(ini::SystemFileNumber);
+  const uint32_t number = static_cast<uint32_t>(ReadIniCount(ini::SystemFileNumber));
   if (number == 0) return std::string();
 
   const std::string inf = ReadIni(ini::SystemFileFile1Driver);

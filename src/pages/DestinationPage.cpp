@@ -4,6 +4,7 @@
 
 #include "framework/WinApp.h"
 #include "pages/FolderBrowser.h"
+#include "payload/PayloadVolumes.h"
 #include "platform/WinConstants.h"
 #include "platform/WinUiConstants.h"
 #include "resource.h"
@@ -116,7 +117,7 @@ int CDestinationPage::OnWizardBack() {
 int CDestinationPage::OnWizardNext() {
   SetupState& state = State();
   const std::string folder = GetDlgItemText(IDC_FOLDER_EDIT);
-  const int32_t volumes = static_cast<int32_t>(ReadIniNumber(ini::Disk1Number));
+  const int32_t volumes = VolumeMembersToVisit();
   std::vector<std::string> targets;
   for (int32_t n = 1; n <= volumes; ++n) {
     targets.push_back(PackTargetFolder(folder, ReadIni(ini::Disk1DirTarget, n)));

@@ -29,18 +29,32 @@ const char* PackNameProblem(const std::string& name) {
   return nullptr;
 }
 
+int32_t VolumeMembersToVisit() {
+  return IniMembersToVisit(ReadIniCount(ini::Disk1Number), {&ini::Disk1File, &ini::Disk1Dir});
+}
+
 void CPayloadVolumes::MeasureVolumes() {
   // The lists describe this medium only, however often the volumes are measured.
   volumePaths.clear();
   state.packNames.clear();
   state.tempDir = Os().Paths().TempPath(win::kMaxPath);
-  uint32_t count = ReadIniNumber(ini::Disk1Number);
+  const int32_t last = VolumeMembersToVisit();
   int64_t total = 0;
-  for (uint32_t i = 1; i <= count; ++i) {
-    std::string name = ReadIni(ini::Disk1FileVolume, static_cast<int>(i));
+  int32_t missingInARow = 0;
+  bool missingSeen = false;
+  for (int32_t i = 1; i <= last; ++i) {
+    std::string name = ReadIni(ini::Disk1FileVolume, i);
     std::string path = state.setupDir + "\\" + name + ".zip";
     volumePaths.push_back(path);
-    if (!Os().Files().Exists(path)) continue;
+    if (!Os().Files().Exists(path)) {
+      // The unpacking stops with an error at the first missing volume when a later one is
+      // there, and unpacks what it has when none is: a run of names that are all missing
+      // (each key present) decides nothing more.
+      missingSeen = true;
+      if (++missingInARow == kMaxAbsentMembers) break;
+      continue;
+    }
+    missingInARow = 0;
 
     CZipReader zip(Os().Files());
     zip.Open(path);
@@ -59,6 +73,9 @@ void CPayloadVolumes::MeasureVolumes() {
     }
     state.packNames.push_back(entry.name);
     zip.Close();
+    // The unpacking fails at the missing volume before this one, and creates only the pack
+    // file named here: nothing after it is ever unpacked.
+    if (missingSeen) break;
   }
   state.payloadTotal = static_cast<int32_t>(total);
 }

@@ -2,6 +2,7 @@
 // dialog that shows them: the dialog owns one of these and implements the progress sink.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class CDamagedVolumeException : public CFileException {
 // Why a volume's first entry cannot be unpacked into tempDir under its name, or null when it
 // can: no folder parts, no drive, not empty, not a name of dots.
 const char* PackNameProblem(const std::string& name);
+
+// The last [Disk1] member that the measuring and the destination page visit: a count beyond
+// the file's keys ends after a run of absent members (see IniMembersToVisit).
+int32_t VolumeMembersToVisit();
 
 class CPayloadVolumes {
  public:

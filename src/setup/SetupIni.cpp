@@ -247,8 +247,36 @@ std::string ReadIni(const IniRead& read, int n) {
                                    read.capacity, State().iniPath);
 }
 
-uint32_t ReadIniNumber(const IniKey& key, int n) {
-  return Os().Profile().ReadInt(key.section, IniKeyName(key, n), 0, State().iniPath);
+int32_t ReadIniNumber(const IniKey& key, int n) {
+  // The system's unsigned result holds the value modulo 2^32; as a signed number it is the
+  // value written for everything from -2^31 to 2^31 - 1.
+  return static_cast<int32_t>(
+      Os().Profile().ReadInt(key.section, IniKeyName(key, n), 0, State().iniPath));
+}
+
+int32_t ReadIniCount(const IniKey& countKey) {
+  const int32_t count = ReadIniNumber(countKey);
+  return count < 0 ? 0 : count;
+}
+
+bool IniKeyHeld(const IniKey& key, int n) {
+  // A held key gives its value whatever the default; a missing one gives each default.
+  IProfile& profile = Os().Profile();
+  const std::string name = IniKeyName(key, n);
+  return profile.ReadString(key.section, name, "", 2, State().iniPath) ==
+         profile.ReadString(key.section, name, "-", 2, State().iniPath);
+}
+
+int32_t IniMembersToVisit(int32_t count, std::initializer_list<const IniKey*> family) {
+  if (count <= 0) return 0;
+  int32_t absentInARow = 0;
+  // Ends at count itself, so the member number never passes the largest int.
+  for (int32_t n = 1;; ++n) {
+    bool held = false;
+    for (const IniKey* key : family) held = held || IniKeyHeld(*key, n);
+    absentInARow = held ? 0 : absentInARow + 1;
+    if (absentInARow == kMaxAbsentMembers || n == count) return n;
+  }
 }
 
 }  // namespace setup

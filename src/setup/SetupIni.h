@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,23 @@ std::string IniKeyName(const IniKey& key, int n = 0);
 // Reads from State().iniPath at the place's capacity.
 std::string ReadIni(const IniRead& read, int n = 0);
 // Reads a number or flag from State().iniPath; the default is 0 for every key of the file.
-uint32_t ReadIniNumber(const IniKey& key, int n = 0);
+// The profile call's result is taken as a signed number, so "-5" reads as -5.
+int32_t ReadIniNumber(const IniKey& key, int n = 0);
+
+// Reads the count of a numbered family: a negative value counts 0.
+int32_t ReadIniCount(const IniKey& countKey);
+
+// Whether the file holds member n of a family (a key with an empty value is held).
+bool IniKeyHeld(const IniKey& key, int n);
+
+// A loop over a count of members stops once this many members in a row have none of their
+// keys in the file: past its last key a count of two thousand million would otherwise cost
+// that many reads that all give defaults. Members inside such a gap still count as the
+// file says, as missing ones.
+constexpr int32_t kMaxAbsentMembers = 32;
+
+// The last member a loop over count visits: count, or the member that ends the first run of
+// kMaxAbsentMembers members without any of the family's keys.
+int32_t IniMembersToVisit(int32_t count, std::initializer_list<const IniKey*> family);
 
 }  // namespace setup
