@@ -66,8 +66,11 @@ IconPair ReadIconPair(int n) {
   return pair;
 }
 
+// The pairs the steps visit: a negative count has none, and one beyond the file's pairs ends
+// after a run of absent ones.
 int IconCount() {
-  return static_cast<int32_t>(ReadIniNumber(ini::IconNumber));
+  return IniMembersToVisit(ReadIniCount(ini::IconNumber),
+                           {&ini::IconObjectFile, &ini::IconObjectIcon});
 }
 
 std::string TempIconPath(int n) {
