@@ -363,14 +363,14 @@ void MeasureWholeInstall(const fs::path& root, char shape, uint64_t bytes, int r
   auto installing = [](const Walk& w) { return w.Between(kInstalling, kCompletion); };
   auto preparing = [](const Walk& w) { return w.Between(kPreparing, kWizard); };
   const Walk s = BestWalk(sim, whole);
-  const double simInstalling = Min(sim, installing);
   const double reference = native.unzipSeconds + native.tarSeconds;
   std::cout << "  whole install: the scenario's walk from the start of the setup to its end "
                "(best of "
             << runs << "; " << files << " files, " << bytes / 1e6 << " MB)\n";
+  // Headless, the worker runs between two of the runner's looks, so the transcript cannot
+  // time the installing page; the whole process it is.
   std::cout << "    setup-sim run (native) " << Seconds(s.seconds) << " whole process, "
-            << MiB(s.maxrssKb) << " peak; installing page to completion page "
-            << Seconds(simInstalling) << " (pauses in virtual time)\n";
+            << MiB(s.maxrssKb) << " peak (its pauses pass in virtual time)\n";
   std::cout << "          ratio to unzip -p and tar -xf of the same payload "
             << Ratio(s.seconds, reference) << " (whole process)\n";
   if (!wine) {
