@@ -18,6 +18,7 @@ constexpr int kProgressEnd = 500;
 constexpr int kProgressShortcutsDone = 420;
 constexpr int kProgressDriversDone = 470;
 constexpr uint32_t kPauseMs = 1000;
+constexpr std::chrono::milliseconds kFileLineInterval{50};
 // Where the hand-over presses the Next button, in its client area.
 constexpr uint16_t kClickX = 35;
 constexpr uint16_t kClickY = 11;
@@ -59,6 +60,7 @@ uint32_t CInstallingPage::InstallThreadProc(void* argument) {
   for (size_t i = 0; i < packs && !page.StopRequested(); ++i) {
     ExpandPack(state.tempDir + state.packNames[i], state.packTargets[i], page);
   }
+  page.FlushFileText();
   return 0;
 }
 
@@ -67,14 +69,37 @@ bool CInstallingPage::StopRequested() const {
 }
 
 void CInstallingPage::SetStepText(const std::string& text) {
+  FlushFileText();
   if (!StopRequested()) SetDlgItemText(IDC_STEP_TEXT, text);
 }
 
+// Each file of the expansion. Every update is a synchronous call into the page's thread and a
+// repaint, which costs more than writing a small file; names that would change faster than
+// anyone can read them are held back, and the newest one shows when the interval is over or
+// the expansion moves on.
 void CInstallingPage::SetFileText(const std::string& text) {
+  if (std::chrono::steady_clock::now() - fileShownAt < kFileLineInterval) {
+    heldFile = text;
+    fileHeld = true;
+    return;
+  }
+  ShowFileText(text);
+}
+
+void CInstallingPage::ShowFileText(const std::string& text) {
+  fileHeld = false;
+  fileShownAt = std::chrono::steady_clock::now();
   if (!StopRequested()) SetDlgItemText(IDC_FILE_TEXT, text);
 }
 
+void CInstallingPage::FlushFileText() {
+  if (fileHeld) ShowFileText(heldFile);
+}
+
 void CInstallingPage::SetProgress(int position) {
+  // Most files move the bar by less than a step of its 500.
+  if (position == shownPosition) return;
+  shownPosition = position;
   if (!StopRequested()) progress.SetPos(position);
 }
 
@@ -87,6 +112,8 @@ void CInstallingPage::Pause() {
 }
 
 void CInstallingPage::RunPostInstall() {
+  // The file line shows the last file written while the steps begin.
+  FlushFileText();
   const SetupState& state = State();
   // [Icon] Number is read by the icon steps themselves.
   const int32_t update = static_cast<int32_t>(ReadIniNumber(ini::OemUpdate));

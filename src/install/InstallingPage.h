@@ -13,6 +13,7 @@
 // worker only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -53,7 +54,7 @@ class CInstallingPage : public CHeaderPage, private IPackOutput {
 
   // The detail line (control 1022), which the steps set to what they write; a synchronous
   // call from the worker, dropped once the frame is stopping.
-  void SetDetailText(const std::string& text) { SetFileText(text); }
+  void SetDetailText(const std::string& text) { ShowFileText(text); }
   // A message of a step, in the application's message box (exclamation icon, OK); from the
   // worker it waits for the user like the step does.
   void ShowStepMessage(const std::string& text);
@@ -77,9 +78,20 @@ class CInstallingPage : public CHeaderPage, private IPackOutput {
   void Pause();
   // Caption, enable and click the frame's Next, as a user would, so that the frame moves on.
   void HandOver();
+  // The file line now, and the one the expansion held back, if any.
+  void ShowFileText(const std::string& text);
+  void FlushFileText();
 
   CProgressCtrl progress;
   CAnimateCtrl animation;
+
+  // The worker's view of what the page shows, so that it sends only what changes: the file
+  // line at most twenty times a second while files stream by (the last one always shows),
+  // and the bar only when its position moves. Worker thread only.
+  std::string heldFile;
+  bool fileHeld = false;
+  std::chrono::steady_clock::time_point fileShownAt{};
+  int shownPosition = 0;
 };
 
 }  // namespace setup
