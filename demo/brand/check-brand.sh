@@ -2,7 +2,8 @@
 # The branded demo medium with one value of [OEM] Update, installed by the demo walk and checked
 # where it was installed: each [Icon] program's icon group 1 and icon image 1 (language neutral)
 # against the first image of its icon file, the icon location of each link, which icon copies
-# and temporary icons are left in bin, and, under Wine, that the updated programs still start.
+# and temporary icons are left in bin, and, under Wine, that the updated programs still start
+# and show their windows.
 #
 #   demo/brand/check-brand.sh native --sim SETUP-SIM [COMMON...] UPDATE
 #   demo/brand/check-brand.sh wine --setup EXE --driver EXE [COMMON...] UPDATE
@@ -224,17 +225,35 @@ case $update in
 esac
 
 if [ "$world" = wine ]; then
-  # The updated programs still load and run: each is still running when its time is up (a
-  # program Wine cannot load ends at once). Their windows wait for a user.
-  xvfb_pid=
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+  # The updated programs still load and run: each shows its window, an X window of its title
+  # whose class is the program's name, on a display of our own. The server of the walk is let
+  # go first, so that the programs do not meet the walk's desktop while it ends with its display.
+  timeout 30 wineserver -w || true
+  xvfb_pid= program_pid=
+  trap '[ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null; [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; true' EXIT
   wine_env_xvfb "${SETUP_DISPLAY_FIRST:-100}" "${SETUP_DISPLAY_LAST:-199}" ||
     { echo "check-brand.sh: no free X display" >&2; exit 1; }
-  for program in DemoProg.exe DemoTool.exe Uninstall.exe; do
-    status=0
-    timeout 8 wine "$bin\\$program" >/dev/null 2>&1 || status=$?
-    [ $status = 124 ] || fail "$bin\\$program ended with status $status within 8 s; expected it to run until stopped"
-  done
+  while IFS='|' read -r program title; do
+    timeout 30 wine "$bin\\$program" >/dev/null 2>&1 &
+    program_pid=$!
+    shown=
+    for _ in $(seq 50); do
+      if xwininfo -root -tree 2>/dev/null | grep -qF "\"$title\": (\"${program,,}\""; then
+        shown=1
+        break
+      fi
+      kill -0 "$program_pid" 2>/dev/null || break
+      sleep 0.2
+    done
+    [ -n "$shown" ] || fail "$bin\\$program showed no window \"$title\" within 10 s"
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+    program_pid=
+  done <<'PROGRAMS'
+DemoProg.exe|Demo Programmer - demo control software
+DemoTool.exe|Demo Tool
+Uninstall.exe|Uninstall Demo Programmer
+PROGRAMS
   kill "$xvfb_pid" 2>/dev/null || true
   xvfb_pid=
 fi
