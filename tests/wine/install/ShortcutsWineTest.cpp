@@ -6,6 +6,7 @@
 #include <string>
 
 #include "install/InstallingPage.h"
+#include "install/ProgramIcons.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Platform.h"
 #include "platform/win32/WinApi.h"
@@ -141,6 +142,35 @@ TEST_F(ShortcutsWineTest, WithBothChoicesClearNoLinkAndNoFolderAreMade) {
   EXPECT_EQ("missing", ReadLink(DesktopLink(std::string(kName) + " Tools")));
   EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((programs + "\\" + kMenuFolder).c_str()));
   EXPECT_EQ("", page.desktopShortcutPath);
+}
+
+// The shortcut-icon step of branded editions on the real link object: Load, Resolve, GetPath,
+// GetDescription, SetIconLocation and Save leave the desktop link with the new icon and its
+// other fields; a link that is not there is not made.
+TEST_F(ShortcutsWineTest, TheShortcutIconStepRepointsTheDesktopLinkOnly) {
+  CInstallingPage page;
+  page.CreateProgramShortcuts("prog.ico");
+  const std::string dir = State().installDir;
+  const std::string bin = dir + "\\bin";
+  const std::string icon = scratch / "brand.ico";
+  WriteWholeFile(icon, "icon");
+  std::string target;
+  EXPECT_EQ(S_OK, programicons::SetShortcutIcon(DesktopLink(kName), icon, &target));
+  EXPECT_EQ(dir + "\\prog.exe", target);
+  EXPECT_EQ("target=" + dir + "\\prog.exe workdir=" + bin +
+                " description=Prog programmer icon=" + icon + ",0",
+            ReadLink(DesktopLink(kName)));
+  EXPECT_EQ("target=" + dir + "\\prog.exe workdir=" + bin +
+                " description=Prog programmer icon=" + bin + "\\prog.ico,0",
+            ReadLink(MenuLink(kName)))
+      << "the start-menu link keeps its icon";
+
+  for (const std::string& missing : {std::string(), DesktopLink(std::string(kName) + " Tools")}) {
+    target = "old";
+    EXPECT_TRUE(FAILED(programicons::SetShortcutIcon(missing, icon, &target))) << missing;
+    EXPECT_EQ("", target) << missing;
+    EXPECT_EQ("missing", ReadLink(DesktopLink(std::string(kName) + " Tools")));
+  }
 }
 
 }  // namespace
