@@ -66,7 +66,8 @@ bool Tokenize(std::string_view line, std::vector<Token>* tokens, std::string* so
         return false;
       }
     } else {
-      while (i < line.size() && std::strchr(" \t\r\"#", line[i]) == nullptr)
+      // Not strchr: it would find a zero byte of the line at the end of the set.
+      while (i < line.size() && std::string_view(" \t\r\"#").find(line[i]) == line.npos)
         token.value += line[i++];
     }
     end = i;

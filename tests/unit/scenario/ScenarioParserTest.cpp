@@ -89,11 +89,13 @@ TEST(ScenarioParser, LineNumbersCommentsAndBlankLines) {
 
 TEST(ScenarioParser, ErrorsNameTheLine) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   };
   const Case cases[] = {
       {"window 131\nwait 5", "line 2: unknown action \"wait\""},
+      {std::string_view("click 1\0", 9),
+       "line 1: not a number from 0 to 65535; expected: click ID"},
       {"window", "line 1: expected: window ID"},
       {"window 131 132", "line 1: expected: window ID"},
       {"click next", "line 1: not a number from 0 to 65535; expected: click ID"},
