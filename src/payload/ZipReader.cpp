@@ -48,6 +48,8 @@ struct CZipReader::Stream {
     auto* dest = static_cast<unsigned char*>(out);
     size_t done = 0;
     while (done < count) {
+      // Hostile headers send minizip past the end two bytes at a time; that costs no call.
+      if (size >= 0 && position >= static_cast<uint64_t>(size)) break;
       if (position >= blockStart && position < blockStart + blockLength) {
         size_t offset = static_cast<size_t>(position - blockStart);
         size_t n = std::min(count - done, blockLength - offset);

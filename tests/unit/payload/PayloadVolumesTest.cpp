@@ -245,6 +245,21 @@ TEST_F(PayloadVolumesTest, FullDiskNamesThePackFile) {
             "Disk full while accessing C:\\Temp\\p.pak.");
 }
 
+TEST_F(PayloadVolumesTest, ExtraFieldPastTheEndCostsNoReadPerByte) {
+  std::string zip = MakeZip({{"p.pak", "hello"}});
+  // The central entry claims 65535 bytes of extra field; the archive ends 22 bytes later,
+  // and the zip reader asks for the rest two bytes at a time.
+  const size_t central = zip.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  zip[central + 30] = '\xFF';
+  zip[central + 31] = '\xFF';
+  Volumes({{"Disk1", zip}});
+  // minizip passes over an extra field it cannot read.
+  volumes.MeasureVolumes();
+  EXPECT_EQ(State().packNames, std::vector<std::string>{"p.pak"});
+  EXPECT_LT(faults.Calls(FaultKind::Read), 20);
+}
+
 TEST_F(PayloadVolumesTest, NotAZipArchiveIsAZipReaderError) {
   Volumes({{"Disk1", "this is not an archive"}});
   EXPECT_EQ(ErrorOf<CZipException>(&CPayloadVolumes::MeasureVolumes),
