@@ -186,6 +186,12 @@ bool ReadTree(std::string_view file, const Headers& h, ResourceTable* table, std
 // other data directory (all but the certificate's are addresses) inside it.
 bool HoldsOnlyResources(std::string_view file, const Headers& h, const Section& s) {
   if (s.rawSize == 0) return false;
+  // Its bytes are rebuilt where they lie: they may share the file with nothing else.
+  if (s.rawOffset < h.sizeOfHeaders) return false;
+  for (const Section& other : h.sections)
+    if (&other != &s && other.rawSize != 0 && other.rawOffset < s.RawEnd() &&
+        s.rawOffset < other.RawEnd())
+      return false;
   if (Le32(file, h.DirectoryAt(win::kImageDirectoryEntryResource)) != s.virtualAddress)
     return false;
   for (uint32_t i = 0; i < h.directoryCount; ++i) {

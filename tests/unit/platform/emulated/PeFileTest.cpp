@@ -200,6 +200,30 @@ TEST(PeFileTest, AProgramWithoutRoomForAnotherSectionHeaderIsRefused) {
   EXPECT_NE(error.find("no room"), std::string::npos) << "seen: " << error;
 }
 
+TEST(PeFileTest, AResourceSectionWhoseBytesOthersShareIsNotRebuiltOverThem) {
+  PeSpec spec;
+  spec.resourceAt = 1;
+  spec.resourceSlack = 0x200;
+  const PeLayout layout{false};
+  const std::string valid = MakePe(spec);
+  const size_t text = GetLe(valid, layout.Section(0) + 20, 4);
+
+  // Over the headers, whose zeros read as an empty tree: there is no room left for a new one.
+  std::string headers = valid;
+  PutLe(&headers, layout.Section(1) + 20, 0, 4);
+  EXPECT_TRUE(Read(headers).empty());
+  std::string after, error;
+  EXPECT_FALSE(ReplacePeResources(headers, WithIconPair({}), &after, &error));
+  EXPECT_NE(error.find("no room"), std::string::npos) << "seen: " << error;
+
+  // Over the code: the tree goes to a new section and the code keeps its bytes.
+  std::string code = valid;
+  PutLe(&code, layout.Section(1) + 20, text, 4);
+  ASSERT_TRUE(ReplacePeResources(code, WithIconPair({}), &after, &error)) << error;
+  EXPECT_EQ(Read(after), WithIconPair({}));
+  EXPECT_EQ(after.substr(text, 0x300), std::string(0x300, '\xCC'));
+}
+
 TEST(PeFileTest, NamesLanguagesAndCodePagesReadBackAsWritten) {
   PeSpec spec;
   spec.resourceAt = 2;
