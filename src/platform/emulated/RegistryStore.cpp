@@ -146,7 +146,8 @@ bool ParseData(const std::string& text, RegistryValue* value) {
   }
   if (text.compare(0, 4, "hex(") == 0) {
     const size_t close = text.find("):");
-    if (close == std::string::npos || close == 4) return false;
+    // A type is 32 bits: eight digits at most.
+    if (close == std::string::npos || close == 4 || close - 4 > 8) return false;
     const std::string digits = text.substr(4, close - 4);
     for (char c : digits) {
       if (!std::isxdigit(static_cast<unsigned char>(c))) return false;

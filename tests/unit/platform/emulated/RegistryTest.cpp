@@ -120,6 +120,7 @@ TEST(RegistryStore, NamesTheLineOfABadFile) {
       {"REGEDIT4\n\n[HKEY_NOWHERE\\X]\n", "line 3"},
       {"REGEDIT4\n[HKEY_USERS\\X]\n\"a\"=dword:123456789\n", "line 3"},
       {"REGEDIT4\n[HKEY_USERS\\X]\n\"a\"=hex:0g\n", "line 3"},
+      {"REGEDIT4\n[HKEY_USERS\\X]\n\"a\"=hex(100000000):01\n", "line 3"},
       {"REGEDIT4\n[HKEY_USERS\\X]\n\"a=\"b\"\n", "line 3"},
   };
   for (const auto& c : cases) {
