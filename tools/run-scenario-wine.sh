@@ -2,7 +2,8 @@
 # Plays a scenario against the real Setup.exe under Wine and saves a screenshot each time a
 # window line holds.
 #
-#   tools/run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] SCENARIO [MEDIUM_DIR]
+#   tools/run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] [--events FILE]
+#                              SCENARIO [MEDIUM_DIR]
 #
 # The medium folder (default: none, an empty medium) is copied with Setup.exe into a fresh
 # folder, which becomes drive D: of the project's Wine prefix (build/wine/prefix, or
@@ -12,24 +13,27 @@
 # DIR), named NN-ID.png in the order the window lines held, NN-message.png for each message
 # box answered, NN-browse.png when a browse line held, and NN-failed.png when a line failed.
 # SETUP_DISPLAY_FIRST and SETUP_DISPLAY_LAST bound the X displays it tries (100 to 199).
-# Exits with the driver's result (0 when it passed). Runs on one prefix take turns, as they
-# share D:.
+# With --events the driver writes the setup's shell, INF and restart calls to FILE as event
+# lines, and performs no restart. Exits with the driver's result (0 when it passed). Runs on
+# one prefix take turns, as they share D:.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 setup_exe=${SETUP_EXE:-$top/build/win32/src/Setup.exe}
 driver_exe=${WIZARD_DRIVER:-$top/build/win32/tools/wizard-driver/wizard-driver.exe}
 shots=
+events=()
 while [ $# -gt 0 ]; do
   case $1 in
     --setup) setup_exe=$2; shift 2 ;;
     --driver) driver_exe=$2; shift 2 ;;
     --shots) shots=$2; shift 2 ;;
+    --events) events=(--events "$2"); shift 2 ;;
     --*) echo "run-scenario-wine.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
 done
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] SCENARIO [MEDIUM_DIR]" >&2
+  echo "usage: run-scenario-wine.sh [--setup EXE] [--driver EXE] [--shots DIR] [--events FILE] SCENARIO [MEDIUM_DIR]" >&2
   exit 2
 fi
 scenario=$(realpath "$1")
@@ -67,7 +71,8 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/medium"
-[ -n "$medium" ] && cp -R "$medium/." "$work/medium/"
+# With the files' times, which the setup copies with some of them.
+[ -n "$medium" ] && cp -R --preserve=timestamps "$medium/." "$work/medium/"
 cp "$setup_exe" "$work/medium/Setup.exe"
 rm -rf "$shots"
 mkdir -p "$shots"
@@ -107,7 +112,8 @@ status=0
   done <<<"$drive_lines"
   # A virtual desktop, so that Wine draws the windows' frames and captions itself.
   wine explorer "/desktop=scenario,1024x768" "$(windows_path "$driver_exe")" \
-    --shots "$(windows_path "$shots")" 'D:\Setup.exe' "$(windows_path "$scenario")" \
+    --shots "$(windows_path "$shots")" ${events[@]+"${events[0]}" "$(windows_path "${events[1]}")"} \
+    'D:\Setup.exe' "$(windows_path "$scenario")" \
     > >(tee "$work/transcript") 2>"$work/stderr" &
   driver_pid=$!
   while kill -0 "$driver_pid" 2>/dev/null; do

@@ -1,18 +1,24 @@
 // wizard-driver.exe: plays a scenario against the real Setup.exe.
 //
-//   wizard-driver.exe [--shots FOLDER] SETUP.EXE SCENARIO
+//   wizard-driver.exe [--shots FOLDER] [--events FILE] SETUP.EXE SCENARIO
 //
 // Starts the setup, plays the scenario with the same runner as setup-sim, prints the
 // transcript and exits 0 when every line held, 1 when one failed, 2 on wrong usage. A setup
-// still running when the script is played out is ended. With --shots, a screenshot is asked
-// for each time a window line holds, and once more when a line fails (Win32World.h).
+// still running when the script is played out is ended, and so is every program it started
+// that still runs. With --shots, a screenshot is asked for each time a window line holds,
+// and once more when a line fails (Win32World.h). With --events, the setup's shell, INF,
+// privilege and restart calls are watched and written to FILE as event lines, and the
+// restart is not performed (CallWatcher.h).
 #include <windows.h>
+// After windows.h: the process list.
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "CallWatcher.h"
 #include "SetupWindows.h"
 #include "Win32World.h"
 #include "scenario/Scenario.h"
@@ -28,7 +34,8 @@ constexpr scenario::RunnerLimits kLimits{20000, 5000};
 constexpr DWORD kPollMs = 50;
 
 int Usage() {
-  std::fprintf(stderr, "usage: wizard-driver.exe [--shots FOLDER] SETUP.EXE SCENARIO\n");
+  std::fprintf(stderr,
+               "usage: wizard-driver.exe [--shots FOLDER] [--events FILE] SETUP.EXE SCENARIO\n");
   return 2;
 }
 
@@ -38,16 +45,37 @@ void Print(const std::string& line) {
   std::fflush(stdout);
 }
 
+// Ends the programs the setup started that still run (a folder it opened, say), so that
+// nothing of the run is left behind.
+void EndChildren(DWORD parent) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32 entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
+    if (HANDLE child = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      TerminateProcess(child, 0);
+      WaitForSingleObject(child, 5000);
+      CloseHandle(child);
+    }
+  }
+  CloseHandle(snapshot);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string shots;
+  std::string events;
   std::string program;
   std::string scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--shots" && i + 1 < argc) {
       shots = argv[++i];
+    } else if (argument == "--events" && i + 1 < argc) {
+      events = argv[++i];
     } else if (argument.compare(0, 2, "--") == 0) {
       return Usage();
     } else if (program.empty()) {
@@ -94,7 +122,15 @@ int main(int argc, char** argv) {
                  GetLastError());
     return 1;
   }
-  windows.SetProcess(GetProcessId(start.hProcess));
+  const DWORD setupId = GetProcessId(start.hProcess);
+  windows.SetProcess(setupId);
+  driver::CCallWatcher watcher;
+  if (!events.empty() && !watcher.Start(setupId, driver::Widen(events), &error)) {
+    std::fprintf(stderr, "wizard-driver: %s\n", error.c_str());
+    TerminateProcess(start.hProcess, 1);
+    CloseHandle(start.hProcess);
+    return 1;
+  }
 
   driver::CWin32World world(windows, start.hProcess, driver::Widen(shots));
   scenario::CScenarioRunner runner(std::move(script), kLimits, &Print);
@@ -109,6 +145,8 @@ int main(int argc, char** argv) {
     TerminateProcess(start.hProcess, 1);
     WaitForSingleObject(start.hProcess, 5000);
   }
+  EndChildren(setupId);
+  watcher.Stop();
   CloseHandle(start.hProcess);
   if (runner.HasFailed()) return 1;
   Print("passed");

@@ -1,0 +1,50 @@
+// Watches the setup's calls of the system functions whose effects leave nothing behind in
+// files or the registry, and writes one event line for each, in the form the emulated
+// machine records them (docs/emulated-machine.md): the driver attaches to the setup as its
+// debugger and puts breakpoints on the functions the setup's import table names.
+//
+//   ShellExecuteA          runs; recorded with its result
+//   SetupCopyOEMInfA       runs; recorded with the destination it reports
+//   AdjustTokenPrivileges  runs; recorded as the enabling of the shutdown privilege, with the
+//                          last error it leaves
+//   ExitWindowsEx          never runs: it is recorded and returns TRUE to the setup, as a
+//                          started shutdown does, so that no test restarts the machine that
+//                          runs it
+//
+// Only calls made from the setup's own code are recorded. The setup's exceptions are passed
+// on to it unhandled, so its own handlers see them as without a debugger.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace setup::driver {
+
+class CCallWatcher {
+ public:
+  CCallWatcher() = default;
+  CCallWatcher(const CCallWatcher&) = delete;
+  CCallWatcher& operator=(const CCallWatcher&) = delete;
+  ~CCallWatcher() { Stop(); }
+
+  // Attaches to the process and sets the breakpoints; false, with the reason in *error, when
+  // that failed. Events are appended to eventsFile as they happen.
+  bool Start(DWORD processId, const std::wstring& eventsFile, std::string* error);
+  // Removes the breakpoints and detaches, leaving the process running.
+  void Stop();
+
+ private:
+  void Run();
+
+  DWORD processId = 0;
+  std::wstring eventsFile;
+  std::thread thread;
+  std::atomic<bool> stopping{false};
+  HANDLE ready = nullptr;
+  std::string startError;
+};
+
+}  // namespace setup::driver
