@@ -12,13 +12,13 @@ if(WIN32)
   if(TARGET install_tests)
     # The driver steps once more in a 64-bit prefix, where the 32-bit setup runs under WOW64
     # with the system folder redirection of 64-bit Windows.
-    add_test(NAME wine.install_wow64 COMMAND install_tests --gtest_filter=DriverStepsWineTest.*)
+    setup_wine_test(NAME wine.install_wow64 COMMAND install_tests --gtest_filter=DriverStepsWineTest.*)
     set_tests_properties(wine.install_wow64 PROPERTIES ENVIRONMENT SETUP_WINE64=1)
   endif()
   if(TARGET payload_tests)
     # File times are restored as local time with that date's daylight saving; the machine's
     # zone is usually UTC, so run once more in a zone that has it.
-    add_test(NAME wine.payload_daylight_saving COMMAND payload_tests)
+    setup_wine_test(NAME wine.payload_daylight_saving COMMAND payload_tests)
     set_tests_properties(wine.payload_daylight_saving PROPERTIES ENVIRONMENT TZ=Europe/Berlin)
   endif()
 endif()

@@ -11,15 +11,13 @@ if(WIN32)
   if(SETUP_NATIVE_MKMEDIUM AND TARGET Setup AND TARGET wizard-driver AND TARGET DemoProg)
     set(brand_bin "$<TARGET_FILE:DemoProg>|$<TARGET_FILE:DemoTool>|$<TARGET_FILE:demo_uninstall>|$<TARGET_FILE:DemoRes>|$<TARGET_FILE:DemoChs>")
     foreach(update IN LISTS brand_updates)
-      add_test(NAME wine.scenario.brand_${update}
+      setup_wine_test(NAME wine.scenario.brand_${update}
                COMMAND bash "${brand_dir}/check-brand.sh" wine
                        --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
                        --mkmedium "${SETUP_NATIVE_MKMEDIUM}" --cmake "${CMAKE_COMMAND}"
                        --bin "${brand_bin}" --work "${CMAKE_BINARY_DIR}/brand-wine/update${update}"
                        ${update})
-      # The runs share drive D: and the installed product of the prefix.
-      set_tests_properties(wine.scenario.brand_${update} PROPERTIES
-                           RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+      set_tests_properties(wine.scenario.brand_${update} PROPERTIES TIMEOUT 300)
     endforeach()
   endif()
 elseif(TARGET setup-sim AND TARGET mkmedium)

@@ -16,7 +16,7 @@ if(WIN32)
   # be a native one.
   if(SETUP_NATIVE_MKMEDIUM AND TARGET Setup AND TARGET wizard-driver AND TARGET DemoProg)
     foreach(name IN ITEMS nt32-type1 nt32-type2 nt64-type2)
-      add_test(NAME wine.matrix.${name}
+      setup_wine_test(NAME wine.matrix.${name}
                COMMAND bash "${matrix_dir}/run-wine-case.sh"
                        --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
                        --work "${CMAKE_BINARY_DIR}/matrix-wine/${name}"
@@ -24,8 +24,7 @@ if(WIN32)
                        Prog.exe=$<TARGET_FILE:DemoProg> Tool.exe=$<TARGET_FILE:DemoTool>
                        Uninstall.exe=$<TARGET_FILE:demo_uninstall>
                        Lang.dll=$<TARGET_FILE:DemoRes> LangChs.dll=$<TARGET_FILE:DemoChs>)
-      # The runs share drive D: and the installed product of the prefix.
-      set_tests_properties(wine.matrix.${name} PROPERTIES RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+      set_tests_properties(wine.matrix.${name} PROPERTIES TIMEOUT 300)
     endforeach()
   endif()
 elseif(TARGET setup-sim AND TARGET mkmedium)

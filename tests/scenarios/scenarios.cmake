@@ -12,13 +12,12 @@ foreach(scenario IN LISTS scenario_files)
   endif()
   if(WIN32)
     if(TARGET Setup AND TARGET wizard-driver)
-      add_test(NAME wine.scenario.${name}
+      setup_wine_test(NAME wine.scenario.${name}
                COMMAND bash "${CMAKE_SOURCE_DIR}/tools/run-scenario-wine.sh"
                        --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
                        --shots "${CMAKE_BINARY_DIR}/scenario-shots/${name}"
                        "${scenario}" "${medium_dir}")
-      # The runs share drive D: of the prefix.
-      set_tests_properties(wine.scenario.${name} PROPERTIES RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+      set_tests_properties(wine.scenario.${name} PROPERTIES TIMEOUT 300)
     endif()
   elseif(TARGET setup-sim)
     add_test(NAME scenario.${name}
@@ -42,12 +41,12 @@ endif()
 set(demo_scenario "${CMAKE_SOURCE_DIR}/demo/demo.scn")
 if(WIN32)
   if(TARGET demo_medium AND TARGET wizard-driver)
-    add_test(NAME wine.scenario.demo
+    setup_wine_test(NAME wine.scenario.demo
              COMMAND bash "${CMAKE_SOURCE_DIR}/tools/run-scenario-wine.sh"
                      --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
                      --shots "${CMAKE_BINARY_DIR}/scenario-shots/demo"
                      "${demo_scenario}" "${SETUP_DEMO_MEDIUM}")
-    set_tests_properties(wine.scenario.demo PROPERTIES RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+    set_tests_properties(wine.scenario.demo PROPERTIES TIMEOUT 300)
   endif()
 elseif(TARGET setup-sim AND TARGET mkmedium)
   set(demo_sim_tree "${CMAKE_BINARY_DIR}/demo-sim/tree")
