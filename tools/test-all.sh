@@ -42,6 +42,7 @@ build() {
 }
 group "build native" build native
 group "build asan" build asan
+group "build fuzz" build fuzz  # clang: libFuzzer targets, each run for a short time as a test
 # The Windows build makes the demo medium with the native mkmedium, for the demo walk.
 build_win32() {
   build win32 -DSETUP_NATIVE_MKMEDIUM="$top/build/native/tools/mkmedium/mkmedium" &&
@@ -74,5 +75,6 @@ export SETUP_WINE_TEMPLATE64=$top/build/win32/wine-templates/win64/prefix
 status=0
 group "native tests" ctest --preset native -j "$jobs" || status=1
 group "asan tests" ctest --preset asan -j "$jobs" || status=1
+group "fuzz tests" ctest --preset fuzz -j "$jobs" || status=1
 group "wine tests" ctest --preset win32 -j "$jobs" || status=1
 exit $status
