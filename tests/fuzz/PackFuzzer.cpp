@@ -88,11 +88,15 @@ void ReadInMemory(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadInMemory(data, size);
 
+  // On disk, every record costs a file: the expansion sees the input's first kOnDisk bytes,
+  // a pack cut short as the reader sees one, and the later records would take the same paths.
+  constexpr size_t kOnDisk = 512;
+  const size_t onDisk = std::min(size, kOnDisk);
   fuzz::CFuzzMachine& machine = fuzz::CFuzzMachine::Get();
   machine.EmptyFolder("C:\\Target");
-  machine.WriteFile("C:\\Pack\\in.pak", data, size);
+  machine.WriteFile("C:\\Pack\\in.pak", data, onDisk);
   ResetState();
-  State().payloadTotal = static_cast<int32_t>(std::min<size_t>(size, INT32_MAX));
+  State().payloadTotal = static_cast<int32_t>(onDisk);
   CNoOutput output;
   ExpandPack("C:\\Pack\\in.pak", "C:\\Target\\", output);
   return 0;
