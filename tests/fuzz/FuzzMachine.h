@@ -42,12 +42,16 @@ class CFuzzMachine {
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
 
-  // Makes the folder at a path of drive C: exist and hold nothing.
+  // Makes the folder at a path of drive C: exist and hold no file. The files go through the
+  // machine, which then forgets their times and attributes.
   void EmptyFolder(const std::string& windowsPath) {
     const std::filesystem::path path = Host(windowsPath);
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
     std::filesystem::create_directories(path);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ignored)) {
+      if (!Os().Files().DeleteFile(windowsPath + "\\" + entry.path().filename().string()))
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
   }
 
   emulated::CEmulatedMachine& Machine() { return *machine; }

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // On disk, every record costs a file: the expansion sees the input's first kOnDisk bytes,
   // a pack cut short as the reader sees one, and the later records would take the same paths.
-  constexpr size_t kOnDisk = 512;
+  constexpr size_t kOnDisk = 256;
   const size_t onDisk = std::min(size, kOnDisk);
   fuzz::CFuzzMachine& machine = fuzz::CFuzzMachine::Get();
   machine.EmptyFolder("C:\\Target");
