@@ -36,6 +36,14 @@ trap print_times EXIT
 # The packages and sources both builds need; quick when everything is there.
 group bootstrap bash "$top/tools/bootstrap.sh"
 
+# The templates that the Wine tests' prefixes are copied from are made during the builds.
+templates=$top/build/win32/wine-templates
+export SETUP_WINE_TEMPLATE=$templates/win32/prefix SETUP_WINE_TEMPLATE64=$templates/win64/prefix
+mkdir -p "$templates"
+(. "$top/tools/wine-env.sh" && wine_env_make_templates) >"$templates/make.log" 2>&1 </dev/null &
+templates_pid=$!
+trap 'wait "$templates_pid" || true; print_times' EXIT
+
 # (Commands are chained with &&, as set -e does not hold inside a group.)
 build() {
   cmake --preset "$1" "${@:2}" >/dev/null && cmake --build --preset "$1" -j "$jobs"
@@ -60,6 +68,7 @@ cleanup() {
   for prefix in "$top"/build/win32/wine-cases/*/prefix "$top"/build/win32/wine-cases/*/prefix64; do
     [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   done
+  wait "$templates_pid" || true
   print_times
 }
 trap cleanup EXIT
@@ -67,10 +76,8 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   wine_env_xvfb 90 120 || echo "test-all.sh: no free X display; GUI tests get their own" >&2
 fi
+# The prefix of the Wine tests that have none of their own (a copy of the template, too).
 export WINEPREFIX=${SETUP_WINEPREFIX:-$top/build/wine/prefix}
-# A prefix made for a test is a copy of the Wine cases' template.
-export SETUP_WINE_TEMPLATE=$top/build/win32/wine-templates/win32/prefix
-export SETUP_WINE_TEMPLATE64=$top/build/win32/wine-templates/win64/prefix
 
 status=0
 group "native tests" ctest --preset native -j "$jobs" || status=1

@@ -24,9 +24,7 @@ wine_env_prefix64() {
 wine_env_make_prefix() {
   local arch=$1
   shift
-  export WINEDEBUG=${WINEDEBUG:--all}
-  # No Mono or Gecko install prompts, and no menu entries or desktop files in the home folder.
-  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
+  wine_env_quiet
   local template=
   case $arch in
     win32) template=${SETUP_WINE_TEMPLATE:-} ;;
@@ -50,6 +48,25 @@ wine_env_make_prefix() {
       fi
     fi
   ) 9>"$(dirname "$WINEPREFIX")/.prefix.lock"
+}
+
+# Quiet Wine: no debug output, no Mono or Gecko install prompts, and no menu entries or
+# desktop files in the home folder.
+wine_env_quiet() {
+  export WINEDEBUG=${WINEDEBUG:--all}
+  export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}
+}
+
+# Makes the templates $SETUP_WINE_TEMPLATE (32-bit) and $SETUP_WINE_TEMPLATE64 (64-bit) side by
+# side, those that are missing.
+wine_env_make_templates() {
+  wine_env_quiet
+  (WINEPREFIX=$SETUP_WINE_TEMPLATE wine_env_make_template win32 wineboot) &
+  (
+    export WINEPREFIX=$SETUP_WINE_TEMPLATE64 WINELOADER=${WINELOADER:-/usr/lib/wine/wine64}
+    wine_env_make_template win64 "$WINELOADER" wineboot
+  ) &
+  wait
 }
 
 # wine_env_make_template ARCH COMMAND...: makes the template $WINEPREFIX when it is missing, in
