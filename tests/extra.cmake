@@ -31,3 +31,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/scenarios/scenarios.cmake")
 
 # Whole installs, natively compared with expected dumps and under Wine checked in the prefix.
 include("${CMAKE_CURRENT_LIST_DIR}/matrix/matrix.cmake")
+
+# Malformed media natively, their main rows under Wine.
+include("${CMAKE_CURRENT_LIST_DIR}/hostile/hostile.cmake")
