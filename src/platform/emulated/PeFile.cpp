@@ -300,10 +300,12 @@ bool ReplacePeResources(std::string_view file, const ResourceTable& table, std::
         !Fits(file, header, kSectionHeaderSize) ||
         file.substr(header, kSectionHeaderSize).find_first_not_of('\0') != std::string_view::npos)
       return Fail(error, "no room in the program file's headers for a resource section");
-    uint64_t imageEnd = AlignUp(h.sizeOfImage, h.sectionAlignment);
+    // After the headers in memory and in the file, however small the image says it is.
+    uint64_t imageEnd = AlignUp(std::max(h.sizeOfImage, h.sizeOfHeaders), h.sectionAlignment);
     for (const Section& s : h.sections)
       imageEnd = std::max(imageEnd, AlignUp(s.VirtualEnd(), h.sectionAlignment));
-    const uint64_t rawOffset = AlignUp(h.dataEnd, h.fileAlignment);
+    const uint64_t rawOffset =
+        AlignUp(std::max<uint64_t>(h.dataEnd, h.sizeOfHeaders), h.fileAlignment);
     const uint64_t rawSize = AlignUp(length, h.fileAlignment);
     if (imageEnd + length > UINT32_MAX || rawOffset + rawSize > UINT32_MAX)
       return Fail(error, "the program file would grow too large");

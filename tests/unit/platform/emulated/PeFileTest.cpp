@@ -224,6 +224,22 @@ TEST(PeFileTest, AResourceSectionWhoseBytesOthersShareIsNotRebuiltOverThem) {
   EXPECT_EQ(after.substr(text, 0x300), std::string(0x300, '\xCC'));
 }
 
+TEST(PeFileTest, ANewSectionComesAfterTheHeadersOfAnImageThatClaimsNoSize) {
+  const PeLayout layout{false};
+  std::string file = MakePe(PeSpec());
+  // An image size of 0, empty sections at address 0, headers that claim more than the file.
+  PutLe(&file, layout.SizeOfImage(), 0, 4);
+  for (size_t i = 0; i < 2; ++i) PutLe(&file, layout.Section(i) + 8, 0, 16);
+  PutLe(&file, layout.Optional() + 60, 0x8C00, 4);
+  file.resize(0x500);
+  std::string after, error;
+  ASSERT_TRUE(ReplacePeResources(file, WithIconPair({}), &after, &error)) << error;
+  EXPECT_EQ(Read(after), WithIconPair({}));
+  const SectionHeader resources = Sections(after, false).at(2);
+  EXPECT_EQ(resources.virtualAddress, 0x9000u);
+  EXPECT_EQ(resources.rawOffset, 0x8C00u);
+}
+
 TEST(PeFileTest, NamesLanguagesAndCodePagesReadBackAsWritten) {
   PeSpec spec;
   spec.resourceAt = 2;
