@@ -30,7 +30,7 @@ DEST = "C:\\Program Files\\Hostile"
 TEMP = "C:\\Documents and Settings\\User\\Local Settings\\Temp"
 # A run that takes longer than this hangs; the walk itself takes well under a second headless.
 TIME_BOUND = 60
-SLOW = 20  # a run that passes but takes this long is still a failure
+SLOW = 45  # a run that passes but takes this long is still a failure (sanitizers included)
 
 INI = """[Software]
 Version=Hostile Medium 1.0 Setup
@@ -259,7 +259,7 @@ CASES = {
     "disk1-100000": (lambda m: set_key(m, "Disk1", "Number", "100000"), "install", None, False),
     "disk1-2147483647": (lambda m: set_key(m, "Disk1", "Number", "2147483647"), "install", None,
                          True),
-    "disk1-negative": (lambda m: set_key(m, "Disk1", "Number", "-5"), "stall", None, True),
+    "disk1-negative": (lambda m: set_key(m, "Disk1", "Number", "-5"), "stall", None, False),
     "language-100000": (lambda m: set_key(m, "Language", "Number", "100000"), "install", None,
                         False),
     "language-2147483647": (lambda m: set_key(m, "Language", "Number", "2147483647"), "install",
