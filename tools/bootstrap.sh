@@ -9,7 +9,7 @@ deps=${SETUP_DEPS_DIR:-$top/.deps}
 packages=(
   cmake g++ ninja-build pkg-config zlib1g-dev libminizip-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
-  wine wine32:i386 wine64 xvfb xauth imagemagick icoutils liblnk-utils fonts-wqy-microhei
+  wine wine32:i386 wine64 xvfb xauth imagemagick icoutils liblnk-utils fonts-wqy-microhei chromium
   dpkg-dev clang llvm libclang-rt-14-dev
 )
 
