@@ -35,5 +35,5 @@ include("${CMAKE_CURRENT_LIST_DIR}/matrix/matrix.cmake")
 # Malformed media natively, their main rows under Wine.
 include("${CMAKE_CURRENT_LIST_DIR}/hostile/hostile.cmake")
 
-# The medium preview of the demo media, opened in headless Chromium.
-include("${CMAKE_CURRENT_LIST_DIR}/preview/preview.cmake")
+# Setup.exe signed by mkmedium sign, under Wine.
+include("${CMAKE_CURRENT_LIST_DIR}/signing/signing.cmake")

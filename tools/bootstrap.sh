@@ -10,7 +10,7 @@ packages=(
   cmake g++ ninja-build pkg-config zlib1g-dev libminizip-dev googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth imagemagick icoutils liblnk-utils fonts-wqy-microhei chromium
-  dpkg-dev clang llvm libclang-rt-14-dev
+  dpkg-dev clang llvm libclang-rt-14-dev osslsigncode
 )
 
 sudo_cmd=()

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "HostFiles.h"
 #include "MediumBuilder.h"
 #include "MediumCheck.h"
+#include "Signing.h"
 #include "payload/IniReference.h"
 
 namespace fs = std::filesystem;
@@ -16,9 +18,38 @@ namespace {
 
 const char kUsage[] =
     "usage: mkmedium build SRC_DIR OUT_DIR --ini TEMPLATE.ini\n"
-    "       mkmedium check MEDIUM_DIR\n"
+    "       mkmedium check MEDIUM_DIR [--ca CA.pem]\n"
+    "       mkmedium sign MEDIUM_DIR --key KEY.pem --cert CERT.pem [--password-file FILE]\n"
+    "                     [--timestamp URL]   (the key's password: FILE, or the variable\n"
+    "                                          MKMEDIUM_KEY_PASSWORD)\n"
     "       mkmedium list FILE          (a pack, or a volume whose first entry is one)\n"
     "       mkmedium reference          (the Setup.ini reference in Markdown)\n";
+
+// The options after the medium folder of sign and check: each "--name VALUE" of names, once.
+bool ParseOptions(int argc, char** argv, int first, std::map<std::string, std::string>& values) {
+  for (int i = first; i < argc; i += 2) {
+    std::string name = argv[i];
+    if (i + 1 >= argc || values.count(name) == 0 || !values[name].empty()) return false;
+    values[name] = argv[i + 1];
+    if (values[name].empty()) return false;
+  }
+  return true;
+}
+
+int Sign(int argc, char** argv) {
+  std::map<std::string, std::string> values = {
+      {"--key", ""}, {"--cert", ""}, {"--password-file", ""}, {"--timestamp", ""}};
+  if (!ParseOptions(argc, argv, 3, values) || values["--key"].empty() || values["--cert"].empty()) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  mkmedium::SignOptions options;
+  options.key = values["--key"];
+  options.certificate = values["--cert"];
+  options.passwordFile = values["--password-file"];
+  options.timestampUrl = values["--timestamp"];
+  return mkmedium::SignMedium(argv[2], options, std::cout);
+}
 
 int List(const fs::path& path) {
   std::FILE* file = std::fopen(path.string().c_str(), "rb");
@@ -69,9 +100,13 @@ int main(int argc, char** argv) {
   if (command == "build" && argc == 6 && std::string(argv[4]) == "--ini") {
     return mkmedium::BuildMedium(argv[2], argv[3], argv[5], std::cout);
   }
-  if (command == "check" && argc == 3) {
-    return mkmedium::ReportFindings(mkmedium::CheckMedium(argv[2]), std::cout);
+  if (command == "check" && argc >= 3) {
+    std::map<std::string, std::string> values = {{"--ca", ""}};
+    if (ParseOptions(argc, argv, 3, values)) {
+      return mkmedium::ReportFindings(mkmedium::CheckMedium(argv[2], values["--ca"]), std::cout);
+    }
   }
+  if (command == "sign" && argc >= 3) return Sign(argc, argv);
   if (command == "list" && argc == 3) return List(argv[2]);
   if (command == "reference" && argc == 2) {
     std::cout << setup::BuildIniReference();

@@ -11,6 +11,7 @@
 
 #include "HostFiles.h"
 #include "IniDocument.h"
+#include "Signing.h"
 #include "payload/PackFormat.h"
 #include "payload/PayloadVolumes.h"
 #include "setup/SetupIni.h"
@@ -363,7 +364,7 @@ class CChecker {
 
 }  // namespace
 
-std::vector<Finding> CheckMedium(const fs::path& medium) {
+std::vector<Finding> CheckMedium(const fs::path& medium, const fs::path& caFile) {
   auto iniPath = FindNoCase(medium, "Setup.ini");
   if (!iniPath) return {{true, (medium / "Setup.ini").string() + " is missing"}};
   std::ifstream in(*iniPath, std::ios::binary);
@@ -372,6 +373,7 @@ std::vector<Finding> CheckMedium(const fs::path& medium) {
   CIniDocument ini = CIniDocument::Parse(text.str());
   CChecker checker(medium, ini);
   checker.Run();
+  CheckSignature(medium, caFile, checker.findings);
   return checker.findings;
 }
 

@@ -13,7 +13,10 @@ struct Finding {
   std::string text;
 };
 
-std::vector<Finding> CheckMedium(const std::filesystem::path& medium);
+// caFile, when given, is the certificate authority that Setup.exe's signature is verified
+// against (otherwise the system's).
+std::vector<Finding> CheckMedium(const std::filesystem::path& medium,
+                                 const std::filesystem::path& caFile = {});
 
 // Prints the findings; the exit status is non-zero when one of them is an error.
 int ReportFindings(const std::vector<Finding>& findings, std::ostream& out);
