@@ -142,6 +142,8 @@ struct CHeadlessWindowSystem::Impl {
   ThreadState& Current();
   ThreadState& CurrentLocked();
   bool AnyWorkerRunningLocked() const;
+  // The newest box of a worker that waits for the user's answer, or null.
+  MessageBoxRecord* PendingWorkerBoxLocked() const;
   bool AnyLoopLocked() const;
   // Lets every yielding worker go on; false when none was yielding.
   bool ReleaseYieldingLocked();

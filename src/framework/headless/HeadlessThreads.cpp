@@ -36,6 +36,15 @@ bool Impl::AnyWorkerRunningLocked() const {
   return false;
 }
 
+MessageBoxRecord* Impl::PendingWorkerBoxLocked() const {
+  for (const auto& t : threads) {
+    if (t->worker && !t->boxStack.empty() && t->boxStack.back()->answer == 0) {
+      return t->boxStack.back();
+    }
+  }
+  return nullptr;
+}
+
 bool Impl::AnyLoopLocked() const {
   for (const auto& t : threads) {
     if (!t->worker && t->loopDepth > 0) return true;
@@ -95,11 +104,19 @@ void Impl::RunLoop(ThreadState& me, const std::function<bool()>& finished, Messa
       }
       if (!me.sent.empty() || !me.posted.empty()) continue;
     }
-    if (box != nullptr) {
-      std::optional<int> answer = user != nullptr ? user->Answer(self, *box) : std::nullopt;
+    // The box the user faces: this loop's own, or one that a worker waits on, which the user
+    // answers from here as from any box.
+    MessageBoxRecord* facing = box;
+    if (facing == nullptr && !me.worker) {
+      std::lock_guard<std::mutex> guard(lock);
+      facing = PendingWorkerBoxLocked();
+    }
+    if (facing != nullptr) {
+      std::optional<int> answer = user != nullptr ? user->Answer(self, *facing) : std::nullopt;
       if (answer) {
         std::lock_guard<std::mutex> guard(lock);
-        box->answer = *answer;
+        facing->answer = *answer;
+        changed.notify_all();
         continue;
       }
     } else if (user != nullptr && user->Act(self)) {
@@ -340,8 +357,29 @@ int CHeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_view text,
   }
   const bool disabled = top != nullptr && IsWindowEnabled(top);
   if (disabled) EnableWindow(top, false);
-  impl->RunLoop(
-      me, [box] { return box->answer != 0; }, box);
+  if (me.worker) {
+    // A worker has no loop of its own for the user: the user-interface thread's loop shows the
+    // box to the user and takes the answer, while the worker waits as in a sent message,
+    // handling what is sent to it.
+    std::unique_lock<std::mutex> guard(impl->lock);
+    me.run = ThreadRun::Waiting;
+    impl->changed.notify_all();
+    while (box->answer == 0) {
+      if (!me.sent.empty()) {
+        auto call = me.sent.front();
+        me.sent.pop_front();
+        guard.unlock();
+        impl->RunCall(call);
+        guard.lock();
+        continue;
+      }
+      impl->changed.wait(guard);
+    }
+    me.run = ThreadRun::Running;
+  } else {
+    impl->RunLoop(
+        me, [box] { return box->answer != 0; }, box);
+  }
   if (disabled) EnableWindow(top, true);
   std::lock_guard<std::mutex> guard(impl->lock);
   me.boxStack.pop_back();
@@ -360,7 +398,9 @@ std::vector<MessageBoxRecord> CHeadlessWindowSystem::MessageBoxes() const {
 const MessageBoxRecord* CHeadlessWindowSystem::ShownMessageBox() const {
   std::lock_guard<std::mutex> guard(impl->lock);
   ThreadState& me = impl->CurrentLocked();
-  return me.boxStack.empty() ? nullptr : me.boxStack.back();
+  if (!me.boxStack.empty()) return me.boxStack.back();
+  // The user-interface thread's user sees the box a worker waits on as the one shown.
+  return me.worker ? nullptr : impl->PendingWorkerBoxLocked();
 }
 
 WindowHandle CHeadlessWindowSystem::TopModalDialog() const {

@@ -103,7 +103,8 @@ class CHeadlessWindowSystem final : public IWindowSystem {
   WindowHandle FindControl(WindowHandle dialog, int controlId) const;
   // The innermost modal dialog of the calling thread, null when none.
   WindowHandle TopModalDialog() const;
-  // The message box shown on the calling thread, null when none.
+  // The message box shown on the calling thread, null when none; on the user-interface thread
+  // also a box that a worker waits on, which its user answers.
   const MessageBoxRecord* ShownMessageBox() const;
   // Visible with every ancestor; enabled with every ancestor.
   bool IsShown(WindowHandle window) const;

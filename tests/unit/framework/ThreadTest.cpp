@@ -28,6 +28,9 @@ class CWorkerDlg : public CDialog {
   uint32_t workerId = 0;
   std::vector<std::string> events;
   int sleepsBetween = 0;
+  // A box the worker shows before its click, and the answer it got.
+  bool askFirst = false;
+  int workerAnswer = 0;
 
  protected:
   bool OnInitDialog() override {
@@ -51,6 +54,10 @@ class CWorkerDlg : public CDialog {
     dlg->workerReadText = dlg->GetDlgItemText(kStatic);
     CProgressCtrl(dlg->GetDlgItem(kProgress).GetSafeHwnd()).SetPos(42);
     for (int i = 0; i < dlg->sleepsBetween; ++i) Os().System().Sleep(1000);
+    if (dlg->askFirst) {
+      dlg->workerAnswer =
+          WindowSystem().MessageBox(dlg->GetSafeHwnd(), "Go on?", "Setup", win::kMbYesNo);
+    }
     CWnd ok = dlg->GetDlgItem(win::kIdOk);
     ok.SendMessage(win::kWmLButtonDown, win::kMkLButton, MakePointParam(35, 11));
     ok.SendMessage(win::kWmLButtonUp, win::kMkLButton, MakePointParam(35, 11));
@@ -98,6 +105,19 @@ TEST_F(HeadlessTest, TheUserActsOnlyDuringAWorkersPauses) {
   desktop.WaitForThread(dlg.workerId);
   EXPECT_EQ(std::vector<int>({42, 42}), progressSeen);
   EXPECT_EQ(std::vector<uint64_t>({1000, 2000}), timesSeen);
+}
+
+TEST_F(HeadlessTest, AWorkersMessageBoxIsAnsweredByTheUserWhileTheWorkerWaits) {
+  CWorkerDlg dlg;
+  dlg.askFirst = true;
+  // The user-interface thread's user is asked; before the fix both threads waited for ever.
+  user.AnswerNext(win::kIdYes);
+  EXPECT_EQ(win::kIdOk, dlg.DoModal());
+  ASSERT_TRUE(desktop.WaitForThread(dlg.workerId));
+  EXPECT_EQ(win::kIdYes, dlg.workerAnswer);
+  ASSERT_EQ(1u, user.seen.size());
+  EXPECT_EQ("Go on?", user.seen[0].text);
+  EXPECT_EQ(std::vector<std::string>{"ok on ui"}, dlg.events) << "the worker's click came after";
 }
 
 }  // namespace
