@@ -37,3 +37,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/hostile/hostile.cmake")
 
 # Setup.exe signed by mkmedium sign, under Wine.
 include("${CMAKE_CURRENT_LIST_DIR}/signing/signing.cmake")
+
+# The medium preview of the demo media, opened in headless Chromium.
+include("${CMAKE_CURRENT_LIST_DIR}/preview/preview.cmake")
