@@ -1,6 +1,9 @@
 #include "IniDocument.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 namespace mkmedium {
@@ -83,9 +86,11 @@ const IniValue* CIniDocument::Find(const std::string& section, const std::string
 unsigned long CIniDocument::Number(const std::string& section, const std::string& key) const {
   const IniValue* v = Find(section, key);
   if (v == nullptr) return 0;
-  return std::isdigit(static_cast<unsigned char>(v->value[0])) != 0
-             ? std::strtoul(v->value.c_str(), nullptr, 10)
-             : 0;
+  // A signed 32-bit number, as the setup reads it; a negative count is no count.
+  errno = 0;
+  const long long value = std::strtoll(v->value.c_str(), nullptr, 10);
+  if (value <= 0) return 0;
+  return static_cast<unsigned long>(std::min<long long>(value, INT32_MAX));
 }
 
 }  // namespace mkmedium

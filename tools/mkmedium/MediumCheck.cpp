@@ -71,7 +71,25 @@ class CChecker {
   }
 
   unsigned long Count(const IniKey& key) const {
-    return key.numbered ? ini.Number(key.section, "Number") : 0;
+    return key.numbered ? Visited(key.section, ini.Number(key.section, "Number")) : 0;
+  }
+
+  // The members of a section's numbered families that the setup visits for a count: it stops
+  // after kMaxAbsentMembers members in a row without any of the family's keys.
+  unsigned long Visited(const std::string& section, unsigned long count) const {
+    unsigned long absent = 0;
+    for (unsigned long n = 1; n <= count; ++n) {
+      bool held = false;
+      for (const IniKey* key : AllIniKeys()) {
+        if (key->numbered && section == key->section &&
+            ini.Find(section, IniKeyName(*key, static_cast<int>(n))) != nullptr) {
+          held = true;
+        }
+      }
+      absent = held ? 0 : absent + 1;
+      if (absent == static_cast<unsigned long>(kMaxAbsentMembers)) return n;
+    }
+    return count;
   }
 
   void CheckLengths() {
@@ -89,10 +107,25 @@ class CChecker {
     }
   }
 
+  static const IniKey* FirstFamilyOf(const std::string& section) {
+    for (const IniKey* key : AllIniKeys()) {
+      if (key->numbered && section == key->section) return key;
+    }
+    return nullptr;
+  }
+
   void CheckFamilies() {
     for (const IniKey* key : AllIniKeys()) {
       if (!key->numbered) continue;
+      const unsigned long stated = ini.Number(key->section, "Number");
       unsigned long count = Count(*key);
+      if (count < stated && key == FirstFamilyOf(key->section)) {
+        Warn(std::string("[") + key->section + "] Number is " + std::to_string(stated) +
+             ", but the setup stops at member " + std::to_string(count) + ", the last of " +
+             std::to_string(kMaxAbsentMembers) + " in a row without keys");
+      }
+      // The run that ends the visit is one finding above, not one per member.
+      if (count < stated) count -= static_cast<unsigned long>(kMaxAbsentMembers);
       for (unsigned long n = 1; n <= count; ++n) {
         std::string name = IniKeyName(*key, static_cast<int>(n));
         if (ini.Find(key->section, name) == nullptr) {
@@ -120,7 +153,7 @@ class CChecker {
   }
 
   void CheckVolumes() {
-    unsigned long count = ini.Number("Disk1", "Number");
+    unsigned long count = Visited("Disk1", ini.Number("Disk1", "Number"));
     uint64_t total = 0;
     struct Pack {
       std::vector<PackRecordInfo> records;
@@ -211,7 +244,7 @@ class CChecker {
   }
 
   void CheckDirs() {
-    unsigned long count = ini.Number("Disk1", "Number");
+    unsigned long count = Visited("Disk1", ini.Number("Disk1", "Number"));
     std::set<std::string> created;
     for (unsigned long n = 1; n <= count; ++n) {
       std::string dir = Read(ini::Disk1DirTarget, static_cast<int>(n));
@@ -231,7 +264,7 @@ class CChecker {
   // program must be installed in bin and the icon file must be one the setup reads, with
   // bitmap images in the places it uses.
   void CheckIcons() {
-    unsigned long count = ini.Number("Icon", "Number");
+    unsigned long count = Visited("Icon", ini.Number("Icon", "Number"));
     unsigned long update = ini.Number("OEM", "Update");
     // The images of a file the setup uses: the program gets the first, a temporary icon three.
     const size_t used = update == 0 ? 1 : 3;

@@ -189,6 +189,15 @@ TEST_F(MediumToolTest, CheckFindsEachKindOfFault) {
        false, "[RegIni] ProductName (line 12): 30 characters; the product registration reads 19"},
       {"count", [](MediumToolTest& t) { t.EditIni("[Icon]\r\nNumber=1", "[Icon]\r\nNumber=2"); },
        false, "[Icon] Number is 2 but ObjectFile2 is missing"},
+      // A count far beyond the keys costs the setup 32 empty members, and the check one line.
+      {"huge count",
+       [](MediumToolTest& t) { t.EditIni("[Icon]\r\nNumber=1", "[Icon]\r\nNumber=2147483647"); },
+       false,
+       "[Icon] Number is 2147483647, but the setup stops at member 33, the last of 32 in a row "
+       "without keys"},
+      {"negative count",
+       [](MediumToolTest& t) { t.EditIni("[Icon]\r\nNumber=1", "[Icon]\r\nNumber=-5"); }, false,
+       "[Icon] ObjectIcon1 (line 14): not read, [Icon] Number is 0"},
       {"beyond count",
        [](MediumToolTest& t) {
          t.EditIni("ObjectIcon1=brand.ico", "ObjectIcon1=brand.ico\r\nObjectIcon3=x.ico");
