@@ -50,8 +50,9 @@ for name in "${cases[@]}"; do
   mkdir -p "$dir"
   matrix_make_medium "$work/tree" "$dir/medium" "$mkmedium"
   matrix_make_scenario "$dir/case.scn"
+  mapfile -t drive < <(matrix_drive_options)
   "$sim" new "$dir/pc" --arch "$case_arch" --platform "$case_platform" --medium "$dir/medium" \
-    >/dev/null
+    ${drive[@]+"${drive[@]}"} >/dev/null
   if ! "$sim" run "$dir/pc" --script "$dir/case.scn" >"$dir/transcript" 2>&1; then
     echo "FAILED $name: the walk did not pass:" >&2
     cat "$dir/transcript" >&2

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <memory>
@@ -123,7 +124,12 @@ class CZipSink : public pack::IByteSink {
 void WriteVolume(const fs::path& zipPath, const std::string& entryName, const Volume& volume) {
   zipFile zip = zipOpen64(zipPath.string().c_str(), APPEND_STATUS_CREATE);
   if (zip == nullptr) throw BuildError{zipPath.string() + ": cannot be created"};
-  std::tm now = LocalTm(std::time(nullptr));
+  // SOURCE_DATE_EPOCH, when set, stands for the time of the build, so that a medium built
+  // twice from the same tree is the same byte for byte.
+  std::time_t built = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0')
+    built = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+  std::tm now = LocalTm(built);
   zip_fileinfo info = {};
   info.tmz_date.tm_year = static_cast<uInt>(now.tm_year + 1900);
   info.tmz_date.tm_mon = static_cast<uInt>(now.tm_mon);
