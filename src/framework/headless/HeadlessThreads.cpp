@@ -116,6 +116,13 @@ void Impl::RunLoop(ThreadState& me, const std::function<bool()>& finished, Messa
       if (answer) {
         std::lock_guard<std::mutex> guard(lock);
         facing->answer = *answer;
+        // The worker of the box runs from here on, not when it wakes, so that this loop waits
+        // for its next step instead of letting virtual time pass meanwhile.
+        for (const auto& t : threads) {
+          if (t->worker && !t->boxStack.empty() && t->boxStack.back() == facing) {
+            t->run = ThreadRun::Running;
+          }
+        }
         changed.notify_all();
         continue;
       }
