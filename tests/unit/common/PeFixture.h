@@ -36,8 +36,11 @@ struct PeSpec {
   uint32_t sizeOfHeaders = 0x400;
 };
 
+// Bytes past the eighth of a wider field are zero.
 inline void PutLe(std::string* out, size_t at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) (*out)[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < bytes; ++i) {
+    (*out)[at + i] = static_cast<char>(i < 8 ? (value >> (8 * i)) & 0xFF : 0);
+  }
 }
 
 inline uint64_t GetLe(const std::string& in, size_t at, int bytes) {
