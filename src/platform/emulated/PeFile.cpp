@@ -307,7 +307,10 @@ bool ReplacePeResources(std::string_view file, const ResourceTable& table, std::
     const uint64_t rawOffset =
         AlignUp(std::max<uint64_t>(h.dataEnd, h.sizeOfHeaders), h.fileAlignment);
     const uint64_t rawSize = AlignUp(length, h.fileAlignment);
-    if (imageEnd + length > UINT32_MAX || rawOffset + rawSize > UINT32_MAX)
+    // Headers that claim far more than the file holds would have the new section start
+    // gigabytes past the file's end.
+    if (imageEnd + length > UINT32_MAX || rawOffset + rawSize > UINT32_MAX ||
+        rawOffset > file.size() + 0x10000)
       return Fail(error, "the program file would grow too large");
     placed.header = header;
     placed.virtualAddress = static_cast<uint32_t>(imageEnd);

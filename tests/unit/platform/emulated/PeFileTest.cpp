@@ -240,6 +240,19 @@ TEST(PeFileTest, ANewSectionComesAfterTheHeadersOfAnImageThatClaimsNoSize) {
   EXPECT_EQ(resources.rawOffset, 0x8C00u);
 }
 
+TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
+  // Found by the fuzzer: the new section would start 2 GB past a 1 KB file.
+  const PeLayout layout{false};
+  std::string file = MakePe(PeSpec());
+  PutLe(&file, layout.SizeOfImage(), 0, 4);
+  for (size_t i = 0; i < 2; ++i) PutLe(&file, layout.Section(i) + 8, 0, 16);
+  PutLe(&file, layout.Optional() + 60, 0x88000000u, 4);
+  file.resize(0x500);
+  std::string after, error;
+  EXPECT_FALSE(ReplacePeResources(file, WithIconPair({}), &after, &error));
+  EXPECT_EQ(error, "the program file would grow too large");
+}
+
 TEST(PeFileTest, NamesLanguagesAndCodePagesReadBackAsWritten) {
   PeSpec spec;
   spec.resourceAt = 2;
