@@ -173,6 +173,11 @@ bool ReadTree(std::string_view file, const Headers& h, ResourceTable* table, std
     return Fail(error, "damaged resource tree: its directory lies outside the file");
   const std::string_view tree = file.substr(s->rawOffset + within, s->rawSize - within);
   const RvaReader readData = [&](uint32_t dataRva, uint32_t dataSize, std::string* bytes) {
+    // Empty data needs no bytes: the writer may place it at the very end of its section.
+    if (dataSize == 0) {
+      bytes->clear();
+      return true;
+    }
     size_t offset = 0;
     if (!MapRva(h, dataRva, dataSize, &offset)) return false;
     bytes->assign(file.substr(offset, dataSize));

@@ -240,6 +240,19 @@ TEST(PeFileTest, ANewSectionComesAfterTheHeadersOfAnImageThatClaimsNoSize) {
   EXPECT_EQ(resources.rawOffset, 0x8C00u);
 }
 
+TEST(PeFileTest, EmptyDataLastInTheSectionReadsBack) {
+  // Found by the fuzzer: an empty resource sorted last has its data at the section's end.
+  PeSpec spec;
+  spec.resourceAt = 1;
+  spec.resources = testing::SampleResources();
+  spec.resources[{ResourceName::Number(131), ResourceName::Number(2), ResourceName::Number(1033)}] =
+      ResourceData{"", 0};
+  const std::string file = MakePe(spec);
+  std::string after, error;
+  ASSERT_TRUE(ReplacePeResources(file, spec.resources, &after, &error)) << error;
+  EXPECT_EQ(Describe(Read(after)), Describe(spec.resources));
+}
+
 TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
   // Found by the fuzzer: the new section would start 2 GB past a 1 KB file.
   const PeLayout layout{false};
