@@ -140,6 +140,13 @@ bool ParseHeaders(std::string_view file, Headers* h, std::string* error) {
       return Fail(error, "damaged program file: a section lies outside the file");
     if (s.VirtualEnd() > UINT32_MAX)
       return Fail(error, "damaged program file: a section lies outside the address space");
+    // Sections that share addresses make an address name two places: the loader refuses such
+    // an image, and a rebuilt tree could land where no reader looks.
+    for (const Section& other : h->sections) {
+      if (s.virtualAddress < s.VirtualEnd() && other.virtualAddress < other.VirtualEnd() &&
+          s.virtualAddress < other.VirtualEnd() && other.virtualAddress < s.VirtualEnd())
+        return Fail(error, "damaged program file: two sections share addresses");
+    }
     h->dataEnd = std::max(h->dataEnd, s.RawEnd());
     h->sections.push_back(s);
   }

@@ -253,6 +253,18 @@ TEST(PeFileTest, EmptyDataLastInTheSectionReadsBack) {
   EXPECT_EQ(Describe(Read(after)), Describe(spec.resources));
 }
 
+TEST(PeFileTest, SectionsThatShareAddressesAreRefused) {
+  // Found by the fuzzer: the resources rebuilt in a section whose address another section
+  // also claims were never read back.
+  const PeLayout layout{false};
+  std::string file = MakePe(PeSpec());
+  PutLe(&file, layout.Section(1) + 12, GetLe(file, layout.Section(0) + 12, 4), 4);
+  ResourceTable table;
+  std::string error;
+  EXPECT_FALSE(ReadPeResources(file, &table, &error));
+  EXPECT_EQ(error, "damaged program file: two sections share addresses");
+}
+
 TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
   // Found by the fuzzer: the new section would start 2 GB past a 1 KB file.
   const PeLayout layout{false};
