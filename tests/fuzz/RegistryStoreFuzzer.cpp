@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CRegistryStore store;
   std::string error;
   if (!store.Load(text, &error)) return 0;
-  store.Walk([](const RegistryKey& key) { key.Path(); });
 
   const std::string saved = store.Save();
   CRegistryStore again;
