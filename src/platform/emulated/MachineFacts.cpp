@@ -171,8 +171,13 @@ bool ParseShutdownPrivilege(const std::string& text, ShutdownPrivilege* shutdown
 }
 
 bool ParseClock(const std::string& text, FileTime* time) {
+  // The last time the text form can write back: its year has four digits.
+  constexpr FileTime kLastWritable =
+      static_cast<FileTime>(DaysFromCivil(10000, 1, 1) * 86400 + kEpochSeconds) * kTicksPerSecond -
+      1;
   uint64_t number = 0;
   if (ParseUnsigned(text, &number)) {
+    if (number > kLastWritable) return false;
     *time = number;
     return true;
   }

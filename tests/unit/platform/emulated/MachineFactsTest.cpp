@@ -48,6 +48,7 @@ TEST(MachineFacts, NamesWhatIsWrongInMachineIni) {
       {"[Other]\n", "unknown section"},
       {"Architecture=x64\n", "outside a section"},
       {"[Machine]\nClock=2024-13-01T00:00:00Z\n", "bad value"},
+      {"[Machine]\nClock=18446744073709551615\n", "bad value"},
   };
   for (const auto& c : cases) {
     MachineFacts facts;
@@ -72,6 +73,9 @@ TEST(MachineFacts, ReadsNamesAndNumbers) {
   EXPECT_EQ(time, 1u);
   EXPECT_EQ(FormatUtc(125911584000000000ull), "2000-01-01T00:00:00Z");
   EXPECT_EQ(FormatUtc(125911584000000001ull), "2000-01-01T00:00:00.0000001Z");
+  ASSERT_TRUE(ParseClock("2650467743999999999", &time));
+  EXPECT_EQ(FormatUtc(time), "9999-12-31T23:59:59.9999999Z") << "the last that reads back";
+  EXPECT_FALSE(ParseClock("2650467744000000000", &time));
 }
 
 std::string Sha(const std::string& data, size_t chunk) {
