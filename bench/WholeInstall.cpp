@@ -24,7 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The three pauses of the install sequence, which the specification of the setup keeps.
+// The three pauses of the install sequence, one second each, which the setup always makes.
 constexpr double kSequencePauses = 3.0;
 const char kInstallFolder[] = "Benchmark";
 const char kNsisFolder[] = "Benchmark NSIS";

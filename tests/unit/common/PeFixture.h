@@ -16,15 +16,15 @@ constexpr uint32_t kPeFileAlignment = 0x200;
 constexpr uint32_t kPeSectionAlignment = 0x1000;
 constexpr size_t kPeLfanew = 0x40;
 
-struct PeSectionSpec {
+struct PeSectionRecipe {
   std::string name;
   std::string bytes;
 };
 
-struct PeSpec {
+struct PeRecipe {
   bool is64 = false;
-  std::vector<PeSectionSpec> sections = {{".text", std::string(0x300, '\xCC')},
-                                         {".data", std::string(0x80, '\x11')}};
+  std::vector<PeSectionRecipe> sections = {{".text", std::string(0x300, '\xCC')},
+                                           {".data", std::string(0x80, '\x11')}};
   // Where the resource section goes among the sections; -1: none.
   int resourceAt = -1;
   emulated::ResourceTable resources;
@@ -66,33 +66,33 @@ inline uint32_t AlignPe(uint64_t value, uint32_t alignment) {
   return static_cast<uint32_t>((value + alignment - 1) / alignment * alignment);
 }
 
-inline std::string MakePe(PeSpec spec) {
-  const PeLayout layout{spec.is64};
-  std::vector<PeSectionSpec> sections = spec.sections;
-  if (spec.resourceAt >= 0) sections.insert(sections.begin() + spec.resourceAt, {".rsrc", ""});
-  std::string file(spec.sizeOfHeaders, '\0');
+inline std::string MakePe(PeRecipe recipe) {
+  const PeLayout layout{recipe.is64};
+  std::vector<PeSectionRecipe> sections = recipe.sections;
+  if (recipe.resourceAt >= 0) sections.insert(sections.begin() + recipe.resourceAt, {".rsrc", ""});
+  std::string file(recipe.sizeOfHeaders, '\0');
   file[0] = 'M';
   file[1] = 'Z';
   PutLe(&file, 0x3C, kPeLfanew, 4);
   file.replace(kPeLfanew, 4, std::string("PE\0\0", 4));
-  PutLe(&file, layout.Coff(), spec.is64 ? 0x8664 : 0x14C, 2);
+  PutLe(&file, layout.Coff(), recipe.is64 ? 0x8664 : 0x14C, 2);
   PutLe(&file, layout.Coff() + 2, sections.size(), 2);
   PutLe(&file, layout.Coff() + 16, layout.OptionalSize(), 2);
   PutLe(&file, layout.Coff() + 18, 0x0102, 2);
   const size_t opt = layout.Optional();
-  PutLe(&file, opt, spec.is64 ? 0x20B : 0x10B, 2);
+  PutLe(&file, opt, recipe.is64 ? 0x20B : 0x10B, 2);
   PutLe(&file, opt + 16, kPeSectionAlignment, 4);  // entry point in the first section
   PutLe(&file, opt + 32, kPeSectionAlignment, 4);
   PutLe(&file, opt + 36, kPeFileAlignment, 4);
-  PutLe(&file, opt + 60, spec.sizeOfHeaders, 4);
+  PutLe(&file, opt + 60, recipe.sizeOfHeaders, 4);
   PutLe(&file, opt + 68, 2, 2);  // a GUI program
-  PutLe(&file, opt + (spec.is64 ? 108 : 92), 16, 4);
+  PutLe(&file, opt + (recipe.is64 ? 108 : 92), 16, 4);
 
   uint32_t rva = kPeSectionAlignment;
   for (size_t i = 0; i < sections.size(); ++i) {
     std::string bytes = sections[i].bytes;
-    if (static_cast<int>(i) == spec.resourceAt) {
-      bytes = emulated::BuildResourceSection(spec.resources, rva);
+    if (static_cast<int>(i) == recipe.resourceAt) {
+      bytes = emulated::BuildResourceSection(recipe.resources, rva);
       PutLe(&file, layout.Directory(2), rva, 4);
       PutLe(&file, layout.Directory(2) + 4, bytes.size(), 4);
     }
@@ -102,7 +102,7 @@ inline std::string MakePe(PeSpec spec) {
     file.replace(header, 8, name);
     PutLe(&file, header + 8, bytes.size(), 4);
     PutLe(&file, header + 12, rva, 4);
-    const uint32_t slack = static_cast<int>(i) == spec.resourceAt ? spec.resourceSlack : 0;
+    const uint32_t slack = static_cast<int>(i) == recipe.resourceAt ? recipe.resourceSlack : 0;
     const uint32_t rawSize = AlignPe(bytes.size() + slack, kPeFileAlignment);
     PutLe(&file, header + 16, rawSize, 4);
     PutLe(&file, header + 20, file.size(), 4);
@@ -112,12 +112,12 @@ inline std::string MakePe(PeSpec spec) {
     rva = AlignPe(rva + bytes.size(), kPeSectionAlignment);
   }
   PutLe(&file, layout.SizeOfImage(), rva, 4);
-  if (!spec.extras.empty()) {
+  if (!recipe.extras.empty()) {
     PutLe(&file, layout.Coff() + 8, file.size(), 4);
     PutLe(&file, layout.Coff() + 12, 1, 4);
-    file += spec.extras;
+    file += recipe.extras;
   }
-  PutLe(&file, layout.Checksum(), spec.checksum, 4);
+  PutLe(&file, layout.Checksum(), recipe.checksum, 4);
   return file;
 }
 

@@ -73,13 +73,13 @@ class ExeIconTest : public testing::MachineTest {
  protected:
   void SetUp() override {
     MachineTest::SetUp();
-    testing::PeSpec spec;
-    spec.resourceAt = 2;
-    spec.resources = testing::SampleResources();
+    testing::PeRecipe recipe;
+    recipe.resourceAt = 2;
+    recipe.resources = testing::SampleResources();
     // What a program may already have under the numbers written.
-    spec.resources[NumberedKey(14, 1, 0)] = {"old group", 0};
-    spec.resources[NumberedKey(3, 1, 0)] = {"old image", 0};
-    program = testing::MakePe(spec);
+    recipe.resources[NumberedKey(14, 1, 0)] = {"old group", 0};
+    recipe.resources[NumberedKey(3, 1, 0)] = {"old image", 0};
+    program = testing::MakePe(recipe);
     WriteHostFile(kProgram, program);
   }
 

@@ -58,10 +58,10 @@ std::string GroupOf(const std::string& iconFile) {
 
 // A program with the resources programs usually have (an icon group 128 among them).
 std::string ProgramWithResources() {
-  PeSpec spec;
-  spec.resourceAt = 2;
-  spec.resources = SampleResources();
-  return MakePe(spec);
+  PeRecipe recipe;
+  recipe.resourceAt = 2;
+  recipe.resources = SampleResources();
+  return MakePe(recipe);
 }
 
 // What a temporary icon of these images holds: the first three, without biSizeImage.
@@ -212,7 +212,7 @@ class ProgramIconsTest : public WizardTest {
     ASSERT_TRUE(Os().Files().CreateDirectory(kBin));
     // Prog.exe has icons of its own, Tool.exe no resources at all.
     WriteHostFile(std::string(kBin) + "\\Prog.exe", ProgramWithResources());
-    WriteHostFile(std::string(kBin) + "\\Tool.exe", MakePe(PeSpec{}));
+    WriteHostFile(std::string(kBin) + "\\Tool.exe", MakePe(PeRecipe{}));
   }
   void TearDown() override {
     SetOs(nullptr);

@@ -16,7 +16,7 @@ using testing::GetLe;
 using testing::MakePe;
 using testing::NumberedKey;
 using testing::PeLayout;
-using testing::PeSpec;
+using testing::PeRecipe;
 using testing::PutLe;
 
 std::string Describe(const ResourceTable& table) {
@@ -81,15 +81,15 @@ class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(PlacementTest, KeepsEverythingElseAndFixesTheHeaders) {
   const PlacementCase& c = GetParam();
-  PeSpec spec;
-  spec.is64 = c.is64;
-  spec.resourceAt = c.resourceAt;
-  spec.resourceSlack = c.resourceSlack;
-  if (c.resourceAt >= 0) spec.resources = testing::SampleResources();
-  spec.extras = "symbol table and strings after the sections";
-  const std::string before = MakePe(spec);
+  PeRecipe recipe;
+  recipe.is64 = c.is64;
+  recipe.resourceAt = c.resourceAt;
+  recipe.resourceSlack = c.resourceSlack;
+  if (c.resourceAt >= 0) recipe.resources = testing::SampleResources();
+  recipe.extras = "symbol table and strings after the sections";
+  const std::string before = MakePe(recipe);
   const ResourceTable expected =
-      WithIconPair(c.resourceAt >= 0 ? spec.resources : ResourceTable(), c.imageSize);
+      WithIconPair(c.resourceAt >= 0 ? recipe.resources : ResourceTable(), c.imageSize);
 
   std::string after, error;
   ASSERT_TRUE(ReplacePeResources(before, expected, &after, &error)) << error;
@@ -143,7 +143,7 @@ TEST_P(PlacementTest, KeepsEverythingElseAndFixesTheHeaders) {
     }
   // The bytes after the sections moved with their end, and their pointer with them.
   const size_t symbols = GetLe(after, layout.Coff() + 8, 4);
-  EXPECT_EQ(after.substr(symbols), spec.extras);
+  EXPECT_EQ(after.substr(symbols), recipe.extras);
   EXPECT_EQ(GetLe(after, layout.Checksum(), 4), 0u) << "a checksum appeared where none was set";
 }
 
@@ -163,12 +163,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PeFileTest, AChecksumThatWasSetIsRecomputed) {
-  PeSpec spec;
-  spec.resourceAt = 2;
-  spec.resources = testing::SampleResources();
-  spec.checksum = 0x1234;
+  PeRecipe recipe;
+  recipe.resourceAt = 2;
+  recipe.resources = testing::SampleResources();
+  recipe.checksum = 0x1234;
   std::string after, error;
-  ASSERT_TRUE(ReplacePeResources(MakePe(spec), WithIconPair(spec.resources), &after, &error))
+  ASSERT_TRUE(ReplacePeResources(MakePe(recipe), WithIconPair(recipe.resources), &after, &error))
       << error;
   const PeLayout layout{false};
   EXPECT_EQ(GetLe(after, layout.Checksum(), 4), PeChecksum(after, layout.Checksum()));
@@ -192,20 +192,20 @@ TEST(PeFileTest, ChecksumFoldsCarriesSkipsItsFieldAndAddsTheLength) {
 }
 
 TEST(PeFileTest, AProgramWithoutRoomForAnotherSectionHeaderIsRefused) {
-  PeSpec spec;
+  PeRecipe recipe;
   // Headers that end right after the section table of two sections.
-  spec.sizeOfHeaders = static_cast<uint32_t>(PeLayout{false}.Section(2));
+  recipe.sizeOfHeaders = static_cast<uint32_t>(PeLayout{false}.Section(2));
   std::string after, error;
-  EXPECT_FALSE(ReplacePeResources(MakePe(spec), WithIconPair({}), &after, &error));
+  EXPECT_FALSE(ReplacePeResources(MakePe(recipe), WithIconPair({}), &after, &error));
   EXPECT_NE(error.find("no room"), std::string::npos) << "seen: " << error;
 }
 
 TEST(PeFileTest, AResourceSectionWhoseBytesOthersShareIsNotRebuiltOverThem) {
-  PeSpec spec;
-  spec.resourceAt = 1;
-  spec.resourceSlack = 0x200;
+  PeRecipe recipe;
+  recipe.resourceAt = 1;
+  recipe.resourceSlack = 0x200;
   const PeLayout layout{false};
-  const std::string valid = MakePe(spec);
+  const std::string valid = MakePe(recipe);
   const size_t text = GetLe(valid, layout.Section(0) + 20, 4);
 
   // Over the headers, whose zeros read as an empty tree: there is no room left for a new one.
@@ -226,7 +226,7 @@ TEST(PeFileTest, AResourceSectionWhoseBytesOthersShareIsNotRebuiltOverThem) {
 
 TEST(PeFileTest, ANewSectionComesAfterTheHeadersOfAnImageThatClaimsNoSize) {
   const PeLayout layout{false};
-  std::string file = MakePe(PeSpec());
+  std::string file = MakePe(PeRecipe());
   // An image size of 0, empty sections at address 0, headers that claim more than the file.
   PutLe(&file, layout.SizeOfImage(), 0, 4);
   for (size_t i = 0; i < 2; ++i) PutLe(&file, layout.Section(i) + 8, 0, 16);
@@ -242,22 +242,23 @@ TEST(PeFileTest, ANewSectionComesAfterTheHeadersOfAnImageThatClaimsNoSize) {
 
 TEST(PeFileTest, EmptyDataLastInTheSectionReadsBack) {
   // Found by the fuzzer: an empty resource sorted last has its data at the section's end.
-  PeSpec spec;
-  spec.resourceAt = 1;
-  spec.resources = testing::SampleResources();
-  spec.resources[{ResourceName::Number(131), ResourceName::Number(2), ResourceName::Number(1033)}] =
+  PeRecipe recipe;
+  recipe.resourceAt = 1;
+  recipe.resources = testing::SampleResources();
+  recipe
+      .resources[{ResourceName::Number(131), ResourceName::Number(2), ResourceName::Number(1033)}] =
       ResourceData{"", 0};
-  const std::string file = MakePe(spec);
+  const std::string file = MakePe(recipe);
   std::string after, error;
-  ASSERT_TRUE(ReplacePeResources(file, spec.resources, &after, &error)) << error;
-  EXPECT_EQ(Describe(Read(after)), Describe(spec.resources));
+  ASSERT_TRUE(ReplacePeResources(file, recipe.resources, &after, &error)) << error;
+  EXPECT_EQ(Describe(Read(after)), Describe(recipe.resources));
 }
 
 TEST(PeFileTest, SectionsThatShareAddressesAreRefused) {
   // Found by the fuzzer: the resources rebuilt in a section whose address another section
   // also claims were never read back.
   const PeLayout layout{false};
-  std::string file = MakePe(PeSpec());
+  std::string file = MakePe(PeRecipe());
   PutLe(&file, layout.Section(1) + 12, GetLe(file, layout.Section(0) + 12, 4), 4);
   ResourceTable table;
   std::string error;
@@ -268,7 +269,7 @@ TEST(PeFileTest, SectionsThatShareAddressesAreRefused) {
 TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
   // Found by the fuzzer: the new section would start 2 GB past a 1 KB file.
   const PeLayout layout{false};
-  std::string file = MakePe(PeSpec());
+  std::string file = MakePe(PeRecipe());
   PutLe(&file, layout.SizeOfImage(), 0, 4);
   for (size_t i = 0; i < 2; ++i) PutLe(&file, layout.Section(i) + 8, 0, 16);
   PutLe(&file, layout.Optional() + 60, 0x88000000u, 4);
@@ -279,14 +280,14 @@ TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
 }
 
 TEST(PeFileTest, NamesLanguagesAndCodePagesReadBackAsWritten) {
-  PeSpec spec;
-  spec.resourceAt = 2;
-  spec.resources = testing::SampleResources();
-  EXPECT_EQ(Describe(Read(MakePe(spec))), Describe(spec.resources));
+  PeRecipe recipe;
+  recipe.resourceAt = 2;
+  recipe.resources = testing::SampleResources();
+  EXPECT_EQ(Describe(Read(MakePe(recipe))), Describe(recipe.resources));
 }
 
 TEST(PeFileTest, AProgramWithoutResourcesHasNone) {
-  EXPECT_TRUE(Read(MakePe(PeSpec())).empty());
+  EXPECT_TRUE(Read(MakePe(PeRecipe())).empty());
 }
 
 // A mutation of a valid program file, and the reason it is then refused for.
@@ -299,10 +300,10 @@ struct DamageCase {
 class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 
 std::string ValidProgram() {
-  PeSpec spec;
-  spec.resourceAt = 2;
-  spec.resources = testing::SampleResources();
-  return MakePe(spec);
+  PeRecipe recipe;
+  recipe.resourceAt = 2;
+  recipe.resources = testing::SampleResources();
+  return MakePe(recipe);
 }
 
 // The resource section's file offset in ValidProgram().

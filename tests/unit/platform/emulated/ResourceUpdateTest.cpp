@@ -20,10 +20,10 @@ class ResourceUpdateTest : public MachineTest {
     MachineTest::SetUp();
     ASSERT_TRUE(machine->Files().CreateDirectory("C:\\App"));
     ASSERT_TRUE(machine->Files().CreateDirectory("C:\\App\\bin"));
-    setup::testing::PeSpec spec;
-    spec.resourceAt = 2;
-    spec.resources = setup::testing::SampleResources();
-    original = setup::testing::MakePe(spec);
+    setup::testing::PeRecipe recipe;
+    recipe.resourceAt = 2;
+    recipe.resources = setup::testing::SampleResources();
+    original = setup::testing::MakePe(recipe);
     ASSERT_TRUE(WriteFile(kProgram, original));
   }
 
@@ -135,9 +135,9 @@ TEST_F(ResourceUpdateTest, NoUpdateBeginsOnAFileThatCannotBeRewritten) {
 }
 
 TEST_F(ResourceUpdateTest, AFileThatCannotTakeTheNewSectionStaysWhole) {
-  setup::testing::PeSpec spec;
-  spec.sizeOfHeaders = static_cast<uint32_t>(setup::testing::PeLayout{false}.Section(2));
-  const std::string full = setup::testing::MakePe(spec);
+  setup::testing::PeRecipe recipe;
+  recipe.sizeOfHeaders = static_cast<uint32_t>(setup::testing::PeLayout{false}.Section(2));
+  const std::string full = setup::testing::MakePe(recipe);
   ASSERT_TRUE(WriteFile("C:\\App\\bin\\Full.exe", full));
   auto update = machine->ResourceUpdates().Begin("C:\\App\\bin\\Full.exe");
   ASSERT_NE(update, nullptr);
