@@ -252,7 +252,8 @@ void MoveExtras(std::string* out, const Headers& h, int64_t delta) {
     const uint32_t rva = Le32(*out, h.DirectoryAt(win::kImageDirectoryEntryDebug));
     const uint32_t size = Le32(*out, h.DirectoryAt(win::kImageDirectoryEntryDebug) + 4);
     size_t at = 0;
-    if (rva != 0 && MapRva(h, rva, size, &at))
+    // A section may map the directory onto the headers, whose fields are no debug entries.
+    if (rva != 0 && MapRva(h, rva, size, &at) && at >= h.sizeOfHeaders)
       for (size_t e = 0; e + kDebugEntrySize <= size; e += kDebugEntrySize)
         shift(at + e + kDebugEntryRawOffsetAt);
   }

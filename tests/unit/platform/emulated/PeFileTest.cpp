@@ -279,6 +279,25 @@ TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
   EXPECT_EQ(error, "the program file would grow too large");
 }
 
+TEST(PeFileTest, ADebugDirectoryMappedOntoTheHeadersMovesNothingThere) {
+  const PeLayout layout{false};
+  PeRecipe spec;
+  spec.resourceAt = 2;
+  spec.resources = testing::SampleResources();
+  std::string file = MakePe(spec);
+  // A fourth section at address 0 whose bytes are the headers' first 0xFC, and a debug
+  // directory in it: its second entry's pointer field is the optional header's size.
+  PutLe(&file, layout.Coff() + 2, 4, 2);
+  PutLe(&file, layout.Section(3) + 16, 0xFC, 4);
+  PutLe(&file, layout.Directory(6), 0x20, 4);
+  PutLe(&file, layout.Directory(6) + 4, 0x7E, 4);
+  ASSERT_EQ(layout.Coff() + 16, 0x20u + 28 + 24);
+  std::string after, error;
+  ASSERT_TRUE(ReplacePeResources(file, WithIconPair(spec.resources), &after, &error)) << error;
+  EXPECT_EQ(Read(after), WithIconPair(spec.resources));
+  EXPECT_EQ(GetLe(after, layout.Coff() + 16, 2), layout.OptionalSize());
+}
+
 TEST(PeFileTest, NamesLanguagesAndCodePagesReadBackAsWritten) {
   PeRecipe recipe;
   recipe.resourceAt = 2;
