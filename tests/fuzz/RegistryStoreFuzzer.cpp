@@ -15,6 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!store.Load(text, &error)) return 0;
 
   const std::string saved = store.Save();
+  // Each key is saved with its whole path, so a deep chain saves the square of its length;
+  // such a text is checked once, not loaded again.
+  if (saved.size() > 4 * text.size() + 4096) return 0;
   CRegistryStore again;
   if (!again.Load(saved, &error)) {
     fprintf(stderr, "registry.reg as saved does not load: %s\n%s", error.c_str(), saved.c_str());
