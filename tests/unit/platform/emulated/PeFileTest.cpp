@@ -281,10 +281,10 @@ TEST(PeFileTest, HeadersThatClaimGigabytesGetNoNewSection) {
 
 TEST(PeFileTest, ADebugDirectoryMappedOntoTheHeadersMovesNothingThere) {
   const PeLayout layout{false};
-  PeRecipe spec;
-  spec.resourceAt = 2;
-  spec.resources = testing::SampleResources();
-  std::string file = MakePe(spec);
+  PeRecipe recipe;
+  recipe.resourceAt = 2;
+  recipe.resources = testing::SampleResources();
+  std::string file = MakePe(recipe);
   // A fourth section at address 0 whose bytes are the headers' first 0xFC, and a debug
   // directory in it: its second entry's pointer field is the optional header's size.
   PutLe(&file, layout.Coff() + 2, 4, 2);
@@ -293,8 +293,8 @@ TEST(PeFileTest, ADebugDirectoryMappedOntoTheHeadersMovesNothingThere) {
   PutLe(&file, layout.Directory(6) + 4, 0x7E, 4);
   ASSERT_EQ(layout.Coff() + 16, 0x20u + 28 + 24);
   std::string after, error;
-  ASSERT_TRUE(ReplacePeResources(file, WithIconPair(spec.resources), &after, &error)) << error;
-  EXPECT_EQ(Read(after), WithIconPair(spec.resources));
+  ASSERT_TRUE(ReplacePeResources(file, WithIconPair(recipe.resources), &after, &error)) << error;
+  EXPECT_EQ(Read(after), WithIconPair(recipe.resources));
   EXPECT_EQ(GetLe(after, layout.Coff() + 16, 2), layout.OptionalSize());
 }
 
