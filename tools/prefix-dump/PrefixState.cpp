@@ -210,20 +210,9 @@ void CPrefixDump::AddFolder(const std::string& wine, const std::string& canonica
   Walk(host, canonical, recursive, 0);
 }
 
-std::string HashOf(const std::string& host) {
-  emulated::CSha256 hash;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "unreadable";
-  std::vector<char> buffer(1 << 16);
-  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-    hash.Update(buffer.data(), static_cast<size_t>(got));
-  ::close(fd);
-  return hash.HexDigest();
-}
-
 // The attributes Wine reports: archive for every file, read-only without write permission,
 // hidden and system from the extended attribute it keeps them in.
-std::string AttributeLetters(const std::string& host, const struct stat& info) {
+std::string WineAttributeLetters(const std::string& host, const struct stat& info) {
   uint32_t attributes = win::kFileAttributeArchive;
   if ((info.st_mode & 0222) == 0) attributes |= win::kFileAttributeReadonly;
   char value[32] = {};
@@ -231,12 +220,7 @@ std::string AttributeLetters(const std::string& host, const struct stat& info) {
   if (size > 0)
     attributes |= static_cast<uint32_t>(std::strtoul(value, nullptr, 16)) &
                   (win::kFileAttributeHidden | win::kFileAttributeSystem);
-  std::string letters;
-  if (attributes & win::kFileAttributeReadonly) letters += 'R';
-  if (attributes & win::kFileAttributeHidden) letters += 'H';
-  if (attributes & win::kFileAttributeSystem) letters += 'S';
-  if (attributes & win::kFileAttributeArchive) letters += 'A';
-  return letters;
+  return emulated::AttributeLetters(attributes);
 }
 
 void CPrefixDump::AddFile(const std::string& host, const std::string& path,
@@ -246,8 +230,9 @@ void CPrefixDump::AddFile(const std::string& host, const std::string& path,
       static_cast<uint64_t>(info.st_mtim.tv_nsec) / 100;
   const std::string key = SortKey(path);
   files.push_back({key, "file " + path + " size=" + std::to_string(info.st_size) +
-                            " time=" + emulated::FormatUtc(time) + " attributes=" +
-                            AttributeLetters(host, info) + " sha256=" + HashOf(host)});
+                            " time=" + emulated::FormatUtc(time) +
+                            " attributes=" + WineAttributeLetters(host, info) +
+                            " sha256=" + emulated::HashOfHostFile(host)});
   const std::string folded = FoldCase(path);
   if (folded.size() < 4 || folded.compare(folded.size() - 4, 4, ".lnk") != 0) return;
   bool ok = false;
@@ -292,25 +277,6 @@ void CPrefixDump::Walk(const std::string& host, const std::string& path, bool re
     } else if (S_ISREG(info.st_mode)) {
       AddFile(childHost, childPath, info);
     }
-  }
-}
-
-std::string TypeName(uint32_t type) {
-  switch (type) {
-    case win::kRegNone:
-      return "REG_NONE";
-    case win::kRegSz:
-      return "REG_SZ";
-    case win::kRegExpandSz:
-      return "REG_EXPAND_SZ";
-    case win::kRegBinary:
-      return "REG_BINARY";
-    case win::kRegDword:
-      return "REG_DWORD";
-    case win::kRegMultiSz:
-      return "REG_MULTI_SZ";
-    default:
-      return "REG_TYPE_" + std::to_string(type);
   }
 }
 
@@ -397,10 +363,11 @@ bool CPrefixDump::Run(std::string* out, std::string* error) {
       if ((value.type == win::kRegSz || value.type == win::kRegExpandSz) && !data.empty() &&
           data.back() == '\0')
         data = MapText(data.substr(0, data.size() - 1)) + '\0';
-      lines.push_back(
-          {sortKey + '\x01' + FoldCase(value.name),
-           "value " + path + " " + (value.name.empty() ? "@" : CEventLog::Quote(value.name)) + " " +
-               TypeName(value.type) + " " + emulated::FormatRegistryData(value.type, data)});
+      lines.push_back({sortKey + '\x01' + FoldCase(value.name),
+                       "value " + path + " " +
+                           (value.name.empty() ? "@" : CEventLog::Quote(value.name)) + " " +
+                           emulated::RegistryTypeName(value.type) + " " +
+                           emulated::FormatRegistryData(value.type, data)});
     }
   }
   std::stable_sort(lines.begin(), lines.end(),

@@ -18,27 +18,6 @@ namespace setup::emulated {
 
 namespace {
 
-std::string HashOf(const std::string& host) {
-  CSha256 hash;
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "unreadable";
-  std::vector<char> buffer(1 << 16);
-  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
-    hash.Update(buffer.data(), static_cast<size_t>(got));
-  ::close(fd);
-  return hash.HexDigest();
-}
-
-std::string AttributeLetters(uint32_t attributes) {
-  std::string letters;
-  if (attributes & win::kFileAttributeReadonly) letters += 'R';
-  if (attributes & win::kFileAttributeHidden) letters += 'H';
-  if (attributes & win::kFileAttributeSystem) letters += 'S';
-  if (attributes & win::kFileAttributeArchive) letters += 'A';
-  if (attributes & 0x100) letters += 'T';
-  return letters.empty() ? "-" : letters;
-}
-
 std::vector<std::string> SortedNames(const std::string& dir) {
   std::vector<std::string> names;
   DIR* folder = ::opendir(dir.c_str());
@@ -95,13 +74,47 @@ void DumpFolder(CEmulatedFileSystem& files, const std::string& host, const std::
       *out += "file " + childPath + " size=" + std::to_string(entry.info.st_size) +
               " time=" + FormatUtc(record.times.lastWrite) +
               " attributes=" + AttributeLetters(record.attributes) +
-              " sha256=" + HashOf(childHost) + "\n";
+              " sha256=" + HashOfHostFile(childHost) + "\n";
       *out += LinkLine(childHost, childPath, codePage);
     }
   }
 }
 
-std::string TypeName(uint32_t type) {
+std::string HexBytes(const std::string& data) {
+  std::string hex;
+  char byte[4];
+  for (char c : data) {
+    std::snprintf(byte, sizeof byte, "%s%02x", hex.empty() ? "" : " ",
+                  static_cast<unsigned char>(c));
+    hex += byte;
+  }
+  return "hex:" + hex;
+}
+
+}  // namespace
+
+std::string HashOfHostFile(const std::string& host) {
+  CSha256 hash;
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "unreadable";
+  std::vector<char> buffer(1 << 16);
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
+    hash.Update(buffer.data(), static_cast<size_t>(got));
+  ::close(fd);
+  return hash.HexDigest();
+}
+
+std::string AttributeLetters(uint32_t attributes) {
+  std::string letters;
+  if (attributes & win::kFileAttributeReadonly) letters += 'R';
+  if (attributes & win::kFileAttributeHidden) letters += 'H';
+  if (attributes & win::kFileAttributeSystem) letters += 'S';
+  if (attributes & win::kFileAttributeArchive) letters += 'A';
+  if (attributes & 0x100) letters += 'T';
+  return letters.empty() ? "-" : letters;
+}
+
+std::string RegistryTypeName(uint32_t type) {
   switch (type) {
     case win::kRegNone:
       return "REG_NONE";
@@ -119,19 +132,6 @@ std::string TypeName(uint32_t type) {
       return "REG_TYPE_" + std::to_string(type);
   }
 }
-
-std::string HexBytes(const std::string& data) {
-  std::string hex;
-  char byte[4];
-  for (char c : data) {
-    std::snprintf(byte, sizeof byte, "%s%02x", hex.empty() ? "" : " ",
-                  static_cast<unsigned char>(c));
-    hex += byte;
-  }
-  return "hex:" + hex;
-}
-
-}  // namespace
 
 std::string FormatRegistryData(uint32_t type, const std::string& data) {
   const bool terminated = !data.empty() && data.back() == '\0';
@@ -187,10 +187,11 @@ std::string DumpMachine(CEmulatedMachine& machine, const DumpOptions& options) {
       std::replace(sortKey.begin(), sortKey.end(), '\\', '\x02');
       lines.push_back({sortKey, "key   " + path});
       for (const RegistryValue& value : key.values) {
-        lines.push_back(
-            {sortKey + '\x01' + FoldCase(value.name),
-             "value " + path + " " + (value.name.empty() ? "@" : CEventLog::Quote(value.name)) +
-                 " " + TypeName(value.type) + " " + FormatRegistryData(value.type, value.data)});
+        lines.push_back({sortKey + '\x01' + FoldCase(value.name),
+                         "value " + path + " " +
+                             (value.name.empty() ? "@" : CEventLog::Quote(value.name)) + " " +
+                             RegistryTypeName(value.type) + " " +
+                             FormatRegistryData(value.type, value.data)});
       }
     });
   }

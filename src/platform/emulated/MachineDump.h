@@ -19,4 +19,11 @@ std::string DumpMachine(CEmulatedMachine& machine, const DumpOptions& options = 
 // One registry value's data as the dump shows it.
 std::string FormatRegistryData(uint32_t type, const std::string& data);
 
+// The pieces of a dump line that a dump of another world (a Wine prefix) writes alike: the
+// registry type's name, the attribute letters ("RHSAT", "-" for none) and the SHA-256 of a host
+// file ("unreadable" when it cannot be read).
+std::string RegistryTypeName(uint32_t type);
+std::string AttributeLetters(uint32_t attributes);
+std::string HashOfHostFile(const std::string& host);
+
 }  // namespace setup::emulated
