@@ -14,16 +14,8 @@ runner=$3
 icon=$4
 shift 4
 
-if [ ! -x "$native" ]; then
-  echo "native probe not found: $native" >&2
-  echo "build it first (cmake --build <native build> --target $(basename "$native")) or point" \
-       "SETUP_NATIVE_BUILD_DIR at the native build tree" >&2
-  exit 1
-fi
-if [ ! -f "$windows" ]; then
-  echo "Windows probe not found: $windows" >&2
-  exit 1
-fi
+. "$(dirname "$0")/probes.sh"
+need_probes "$native" "$windows"
 if ! command -v wrestool >/dev/null; then
   echo "wrestool (icoutils) is not installed: skipped" >&2
   exit 77
@@ -41,8 +33,6 @@ for program in "$@"; do
   names+=("$name")
   for side in original wine ours; do cp "$program" "$work/$side/$name"; done
 done
-# Wine's Z: drive is the host's root.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 "$runner" "$windows" replace "$(windows_path "$work/wine")" brand.ico "${names[@]}" \
   >"$work/wine.results" 2>"$work/wine-stderr" ||

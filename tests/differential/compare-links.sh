@@ -10,16 +10,8 @@ native=$1
 windows=$2
 runner=$3
 
-if [ ! -x "$native" ]; then
-  echo "native probe not found: $native" >&2
-  echo "build it first (cmake --build <native build> --target $(basename "$native")) or point" \
-       "SETUP_NATIVE_BUILD_DIR at the native build tree" >&2
-  exit 1
-fi
-if [ ! -f "$windows" ]; then
-  echo "Windows probe not found: $windows" >&2
-  exit 1
-fi
+. "$(dirname "$0")/probes.sh"
+need_probes "$native" "$windows"
 if ! command -v lnkinfo >/dev/null; then
   echo "lnkinfo (liblnk-utils) is not installed: skipped" >&2
   exit 77
@@ -28,8 +20,6 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/wine" "$work/ours"
-# Wine's Z: drive is the host's root.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 "$runner" "$windows" write "$(windows_path "$work/wine")" 2>"$work/wine-stderr" ||
   { echo "the Windows probe could not write its links" >&2; cat "$work/wine-stderr" >&2; exit 1; }

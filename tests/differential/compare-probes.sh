@@ -8,16 +8,8 @@ native=$1
 windows=$2
 runner=$3
 
-if [ ! -x "$native" ]; then
-  echo "native probe not found: $native" >&2
-  echo "build it first (cmake --build <native build> --target $(basename "$native")) or point" \
-       "SETUP_NATIVE_BUILD_DIR at the native build tree" >&2
-  exit 1
-fi
-if [ ! -f "$windows" ]; then
-  echo "Windows probe not found: $windows" >&2
-  exit 1
-fi
+. "$(dirname "$0")/probes.sh"
+need_probes "$native" "$windows"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
