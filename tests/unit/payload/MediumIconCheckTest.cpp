@@ -13,22 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "unit/payload/ToolRun.h"
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteHost(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-}
+using testing::Mkmedium;
+using testing::ReadHost;
+using testing::RunCommand;
+using testing::ToolRun;
+using testing::WriteHost;
 
 void PutU16(std::string* out, uint32_t v) {
   out->push_back(static_cast<char>(v & 0xFF));
@@ -74,23 +68,6 @@ std::string IconFile(const std::vector<bool>& png, uint32_t extraSize = 0) {
     data += image;
   }
   return file + data;
-}
-
-struct ToolRun {
-  int status;
-  std::string output;
-};
-
-ToolRun Mkmedium(const std::string& arguments) {
-  const std::string command =
-      std::string(SETUP_BINARY_DIR) + "/tools/mkmedium/mkmedium " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 // The findings of a check that concern the icons: lines naming [Icon], [OEM] Update or

@@ -11,45 +11,23 @@
 #include <sstream>
 #include <string>
 
+#include "unit/payload/ToolRun.h"
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteHost(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-}
-
-struct CommandRun {
-  int status;
-  std::string output;
-};
-
-// The paths are the test's own temporary ones, quoted for the shell that runs the command.
-CommandRun Shell(const std::string& command) {
-  std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+using testing::Mkmedium;
+using testing::ReadHost;
+using testing::RunCommand;
+using testing::ToolRun;
+using testing::WriteHost;
 
 std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
 bool Installed(const char* program) {
-  return Shell(std::string("command -v ") + program + " >/dev/null").status == 0;
+  return RunCommand(std::string("command -v ") + program + " >/dev/null").status == 0;
 }
 
 // A small 32-bit Windows program: headers, one code section of 512 bytes that returns.
@@ -111,10 +89,10 @@ class MediumSignTest : public ::testing::Test {
     fs::remove_all(root);
     fs::create_directories(root / "keys");
     WriteHost(password, "throwaway pass\n");
-    CommandRun made =
-        Shell("openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=Throwaway\\ signer" +
-              std::string(" -keyout ") + Quoted(key) + " -out " + Quoted(cert) +
-              " -passout file:" + Quoted(password));
+    ToolRun made =
+        RunCommand("openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=Throwaway\\ signer" +
+                   std::string(" -keyout ") + Quoted(key) + " -out " + Quoted(cert) +
+                   " -passout file:" + Quoted(password));
     ASSERT_EQ(made.status, 0) << made.output;
     WriteHost(root / "medium/Setup.ini", "[Disk1]\r\nNumber=0\r\n");
     WriteHost(setupExe, MinimalProgram());
@@ -125,18 +103,19 @@ class MediumSignTest : public ::testing::Test {
     fs::remove_all(root);
   }
 
-  CommandRun Mkmedium(const std::string& arguments) {
-    return Shell(Quoted(fs::path(SETUP_BINARY_DIR) / "tools/mkmedium/mkmedium") + " " + arguments);
+  ToolRun Mkmedium(const std::string& arguments) {
+    return RunCommand(Quoted(fs::path(SETUP_BINARY_DIR) / "tools/mkmedium/mkmedium") + " " +
+                      arguments);
   }
-  CommandRun Sign(const std::string& extra = "") {
+  ToolRun Sign(const std::string& extra = "") {
     return Mkmedium("sign " + Quoted(root / "medium") + " --key " + Quoted(key) + " --cert " +
                     Quoted(cert) + extra);
   }
-  CommandRun Check(bool withCa = true) {
+  ToolRun Check(bool withCa = true) {
     return Mkmedium("check " + Quoted(root / "medium") + (withCa ? " --ca " + Quoted(cert) : ""));
   }
-  CommandRun Verify() {
-    return Shell("osslsigncode verify -CAfile " + Quoted(cert) + " -in " + Quoted(setupExe));
+  ToolRun Verify() {
+    return RunCommand("osslsigncode verify -CAfile " + Quoted(cert) + " -in " + Quoted(setupExe));
   }
 
   fs::path root;
@@ -148,16 +127,16 @@ class MediumSignTest : public ::testing::Test {
 };
 
 TEST_F(MediumSignTest, SignedSetupVerifiesAndChecksClean) {
-  CommandRun unsigned_ = Check();
+  ToolRun unsigned_ = Check();
   EXPECT_NE(unsigned_.output.find("warning: Setup.exe is not signed"), std::string::npos)
       << unsigned_.output;
   EXPECT_EQ(unsigned_.status, 0) << unsigned_.output;
 
-  CommandRun signed_ = Sign(" --password-file " + Quoted(password));
+  ToolRun signed_ = Sign(" --password-file " + Quoted(password));
   ASSERT_EQ(signed_.status, 0) << signed_.output;
-  CommandRun verified = Verify();
+  ToolRun verified = Verify();
   EXPECT_EQ(verified.status, 0) << verified.output;
-  CommandRun checked = Check();
+  ToolRun checked = Check();
   EXPECT_EQ(checked.status, 0) << checked.output;
   EXPECT_EQ(checked.output.find("Setup.exe"), std::string::npos) << checked.output;
   // The work folder is gone and the program is still executable.
@@ -165,7 +144,7 @@ TEST_F(MediumSignTest, SignedSetupVerifiesAndChecksClean) {
   EXPECT_NE(fs::status(setupExe).permissions() & fs::perms::owner_exec, fs::perms::none);
 
   // Without the certificate's authority the chain does not verify.
-  CommandRun untrusted = Check(false);
+  ToolRun untrusted = Check(false);
   EXPECT_NE(untrusted.output.find("error: Setup.exe: its signature does not verify: its "
                                   "certificate chain does not verify"),
             std::string::npos)
@@ -177,16 +156,16 @@ TEST_F(MediumSignTest, PasswordFromTheEnvironmentAndSigningAgain) {
   setenv("MKMEDIUM_KEY_PASSWORD", "throwaway pass", 1);
   ASSERT_EQ(Sign().status, 0);
   // A signed program is signed anew: its signature is replaced.
-  CommandRun again = Sign();
+  ToolRun again = Sign();
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_EQ(Verify().status, 0);
-  CommandRun checked = Check();
+  ToolRun checked = Check();
   EXPECT_EQ(checked.output.find("Setup.exe"), std::string::npos) << checked.output;
 }
 
 TEST_F(MediumSignTest, FailedSigningLeavesSetupAsItWas) {
   setenv("MKMEDIUM_KEY_PASSWORD", "wrong", 1);
-  CommandRun failed = Sign();
+  ToolRun failed = Sign();
   EXPECT_EQ(failed.status, 1) << failed.output;
   EXPECT_NE(failed.output.find("left as it was"), std::string::npos) << failed.output;
   EXPECT_EQ(failed.output.find("wrong"), std::string::npos) << "the password is not shown";
@@ -204,7 +183,7 @@ TEST_F(MediumSignTest, CheckReportsAChangedOrExtendedSignedSetup) {
   changed[0x300] ^= 1;  // a byte of the code
   WriteHost(setupExe, changed);
   EXPECT_NE(Verify().status, 0);
-  CommandRun checked = Check();
+  ToolRun checked = Check();
   EXPECT_NE(checked.output.find("error: Setup.exe: its signature does not verify: the file "
                                 "differs from what was signed"),
             std::string::npos)

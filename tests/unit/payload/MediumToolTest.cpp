@@ -18,24 +18,18 @@
 #include "payload/PayloadVolumes.h"
 #include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
+#include "unit/payload/ToolRun.h"
 #include "unit/payload/ZipBuilder.h"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteHost(const fs::path& path, const std::string& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << data;
-}
+using testing::Mkmedium;
+using testing::ReadHost;
+using testing::RunCommand;
+using testing::ToolRun;
+using testing::WriteHost;
 
 // Puts the keys of an ini text into the fake's profile (first occurrence wins).
 void LoadIni(test::CFakePlatform& os, const std::string& file, const std::string& text) {
@@ -52,23 +46,6 @@ void LoadIni(test::CFakePlatform& os, const std::string& file, const std::string
         os.SetIni(file, section, key, line.substr(eq + 1));
     }
   }
-}
-
-struct ToolRun {
-  int status;
-  std::string output;
-};
-
-ToolRun Mkmedium(const std::string& arguments) {
-  std::string command =
-      std::string(SETUP_BINARY_DIR) + "/tools/mkmedium/mkmedium " + arguments + " 2>&1";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  std::string output;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 class MediumToolTest : public ::testing::Test {
