@@ -30,6 +30,9 @@ if(SETUP_TESTS)
     set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     add_subdirectory(${GTEST_SRC} googletest EXCLUDE_FROM_ALL SYSTEM)
+    # The Win32 thread model's C++ library has no std::mutex for GoogleTest's notification.
+    target_compile_options(gtest PUBLIC
+      "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/wine/common/GTestNotification.h")
   else()
     find_package(GTest REQUIRED)
   endif()

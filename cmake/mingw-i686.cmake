@@ -1,9 +1,11 @@
-# Cross build for 32-bit Windows with MinGW-w64 (posix thread model, for std::thread).
+# Cross build for 32-bit Windows with MinGW-w64, Win32 thread model: the C++ runtime's locks
+# are the system's, and no POSIX thread library is linked into Setup.exe. That model's C++
+# library has no std::thread or std::mutex; the Windows code uses Win32 threads and locks.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(triple i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${triple}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_C_COMPILER ${triple}-gcc-win32)
+set(CMAKE_CXX_COMPILER ${triple}-g++-win32)
 set(CMAKE_RC_COMPILER ${triple}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${triple})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,6 +1,7 @@
 #include "pages/DestinationPage.h"
 
-#include <cstdio>
+#include <cmath>
+#include <cstdint>
 
 #include "framework/WinApp.h"
 #include "pages/FolderBrowser.h"
@@ -21,18 +22,49 @@ constexpr ColorRef kRed = Rgb(255, 0, 0);
 constexpr ColorRef kBlack = Rgb(0, 0, 0);
 constexpr ColorRef kDialogFace = Rgb(236, 233, 216);
 constexpr const char* kNotEnoughSpace = "There is not enough space to continue installation!";
+
+// The value with one decimal, as a correctly rounding "%0.1f" writes it (a half goes to the
+// even digit), without the C runtime's floating-point formatting.
+std::string OneDecimalText(float value) {
+  if (std::isnan(value)) return "nan";
+  const std::string sign = std::signbit(value) ? "-" : "";
+  if (std::isinf(value)) return sign + "inf";
+  // Ten times a single-precision value is exact in double precision (24 + 4 bits), so
+  // rounding it to a whole number is the one rounding step.
+  const double tenths = std::nearbyint(std::fabs(static_cast<double>(value)) * 10);
+  // tenths = mantissa * 2^exponent with a whole mantissa below 2^53.
+  int exponent = 0;
+  const double fraction = std::frexp(tenths, &exponent);
+  uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
+  exponent -= 53;
+  if (exponent < 0) {
+    mantissa >>= -exponent;  // drops only zero bits: tenths is whole
+    exponent = 0;
+  }
+  std::string digits = std::to_string(mantissa);
+  for (; exponent > 0; --exponent) {
+    int carry = 0;
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
+      const int doubled = (*digit - '0') * 2 + carry;
+      *digit = static_cast<char>('0' + doubled % 10);
+      carry = doubled / 10;
+    }
+    if (carry != 0) digits.insert(digits.begin(), '1');
+  }
+  if (digits.size() < 2) digits.insert(digits.begin(), '0');
+  digits.insert(digits.end() - 1, '.');
+  return sign + digits;
+}
 }  // namespace
+
+std::string SpaceRequiredText(float requiredMegabytes) {
+  return "Space required : " + OneDecimalText(requiredMegabytes) + " MB";
+}
 
 float RequiredMegabytes(int32_t payloadTotal) {
   return static_cast<float>(payloadTotal) / 1024 / 1024;
 }
 
-std::string SpaceRequiredText(float requiredMegabytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "Space required : %0.1f MB",
-                static_cast<double>(requiredMegabytes));
-  return text;
-}
 
 std::string DriveRootOf(const std::string& folder) {
   // A path's drive part is whatever stands before a colon in the second place.

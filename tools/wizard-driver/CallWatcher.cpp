@@ -337,16 +337,22 @@ bool CCallWatcher::Start(DWORD id, const std::wstring& file, std::string* error)
   processId = id;
   eventsFile = file;
   ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  thread = std::thread([this] { Run(); });
+  thread = win32::CWin32Thread([this] { Run(); });
+  if (!thread.Joinable()) {
+    *error = "cannot start the watching thread (error " + std::to_string(GetLastError()) + ")";
+    CloseHandle(ready);
+    ready = nullptr;
+    return false;
+  }
   WaitForSingleObject(ready, 10000);
   *error = startError;
   return startError.empty();
 }
 
 void CCallWatcher::Stop() {
-  if (!thread.joinable()) return;
+  if (!thread.Joinable()) return;
   stopping.store(true);
-  thread.join();
+  thread.Join();
   CloseHandle(ready);
   ready = nullptr;
 }

@@ -19,7 +19,8 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
+
+#include "platform/win32/Win32Thread.h"
 
 namespace setup::driver {
 
@@ -41,7 +42,7 @@ class CCallWatcher {
 
   DWORD processId = 0;
   std::wstring eventsFile;
-  std::thread thread;
+  win32::CWin32Thread thread;
   std::atomic<bool> stopping{false};
   HANDLE ready = nullptr;
   std::string startError;

@@ -7,7 +7,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
+
+#include "platform/win32/Win32Thread.h"
 
 namespace setup::driver {
 
@@ -38,10 +39,10 @@ LRESULT Query(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
 void CWin32World::SendInput(std::function<void()> work) {
   const HWND top = windows.TopWindow();
   auto done = std::make_shared<std::atomic<bool>>(false);
-  std::thread([work = std::move(work), done] {
+  win32::CWin32Thread([work = std::move(work), done] {
     work();
     done->store(true);
-  }).detach();
+  }).Detach();
   const ULONGLONG start = GetTickCount64();
   while (!done->load() && GetTickCount64() - start < kInputMs) {
     if (windows.MessageBoxWindow() != nullptr || windows.TopWindow() != top) break;

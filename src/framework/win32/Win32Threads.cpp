@@ -1,6 +1,8 @@
 // Worker threads and waiting for them while the waiting thread's windows stay served.
 #include <process.h>
 
+#include <mutex>
+
 #include "framework/win32/Win32DialogProc.h"
 #include "framework/win32/Win32WindowSystemImpl.h"
 
@@ -53,7 +55,7 @@ uint32_t CWin32WindowSystem::BeginThread(ThreadProc proc, void* argument) {
     delete start;
     return 0;
   }
-  std::lock_guard<std::mutex> guard(threadsLock);
+  std::lock_guard<CLock> guard(threadsLock);
   threads[id] = reinterpret_cast<HANDLE>(handle);
   return id;
 }
@@ -62,7 +64,7 @@ bool CWin32WindowSystem::WaitForThread(uint32_t threadId) {
   if (threadId == GetCurrentThreadId()) return false;
   HANDLE thread = nullptr;
   {
-    std::lock_guard<std::mutex> guard(threadsLock);
+    std::lock_guard<CLock> guard(threadsLock);
     auto found = threads.find(threadId);
     if (found == threads.end()) return false;
     thread = found->second;
@@ -84,7 +86,7 @@ bool CWin32WindowSystem::WaitForThread(uint32_t threadId) {
   // A quit request belongs to whoever runs the outer loop.
   if (quit) PostQuitMessage(static_cast<int>(quitCode));
   if (!ended) return false;
-  std::lock_guard<std::mutex> guard(threadsLock);
+  std::lock_guard<CLock> guard(threadsLock);
   auto found = threads.find(threadId);
   if (found != threads.end() && found->second == thread) {
     CloseHandle(thread);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -99,7 +98,21 @@ class CWin32WindowSystem final : public IWindowSystem {
                                  uint32_t exStyle, const CRect& rect, int controlId) override;
 
  private:
-  std::mutex threadsLock;
+  // A critical section rather than std::mutex: the C++ library's mutex would bring its
+  // thread library and error classes into Setup.exe for this one lock.
+  class CLock {
+   public:
+    CLock() { InitializeCriticalSection(&section); }
+    ~CLock() { DeleteCriticalSection(&section); }
+    CLock(const CLock&) = delete;
+    CLock& operator=(const CLock&) = delete;
+    void lock() { EnterCriticalSection(&section); }
+    void unlock() { LeaveCriticalSection(&section); }
+
+   private:
+    CRITICAL_SECTION section;
+  };
+  CLock threadsLock;
   // The handles of the worker threads, by id, until someone has waited for them. An open
   // handle also keeps the id from being given to another thread.
   std::map<uint32_t, HANDLE> threads;

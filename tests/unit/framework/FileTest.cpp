@@ -3,7 +3,7 @@
 #include "framework/Exceptions.h"
 #include "framework/File.h"
 #include "framework/Time.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "unit/common/MachineFixture.h"
 

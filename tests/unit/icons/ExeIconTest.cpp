@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "icons/ExeIcon.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "platform/emulated/PeFile.h"
 #include "unit/common/MachineFixture.h"

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "icons/IconFile.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "unit/common/WizardFixture.h"
 #include "unit/icons/IconBytes.h"

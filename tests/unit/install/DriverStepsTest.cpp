@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "install/DriverSteps.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "platform/emulated/RegistryStore.h"
 #include "setup/SetupState.h"

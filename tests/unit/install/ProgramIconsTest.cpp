@@ -13,7 +13,7 @@
 
 #include "install/ProgramIcons.h"
 #include "install/Shortcuts.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "platform/emulated/PeFile.h"
 #include "platform/emulated/ShellLinkFormat.h"

@@ -10,7 +10,7 @@
 
 #include "install/InstallingPage.h"
 #include "install/Registration.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "platform/emulated/RegistryStore.h"
 #include "setup/SetupState.h"

@@ -11,7 +11,7 @@
 
 #include "install/InstallingPage.h"
 #include "install/Shortcuts.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "platform/emulated/ShellLinkFormat.h"
 #include "setup/SetupState.h"

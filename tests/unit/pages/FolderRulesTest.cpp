@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pages/FolderRules.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "unit/common/WizardFixture.h"
 

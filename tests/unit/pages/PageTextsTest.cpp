@@ -2,6 +2,8 @@
 // folders, the summary and the licence text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "framework/WindowSystem.h"
@@ -30,6 +32,37 @@ TEST(SpaceTextTest, MegabytesOfThePayloadWithOneDecimal) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.text, SpaceRequiredText(RequiredMegabytes(c.bytes))) << c.bytes << " bytes";
+  }
+}
+
+// The one decimal is written without printf; it must be what a correctly rounding printf
+// writes for every single-precision value, including halves and the largest values.
+TEST(SpaceTextTest, OneDecimalIsPrintfsForAnyFloat) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {
+      {0.25f, "Space required : 0.2 MB"},  // a half goes to the even digit
+      {0.75f, "Space required : 0.8 MB"},
+      {-0.0f, "Space required : -0.0 MB"},
+      {-0.04f, "Space required : -0.0 MB"},
+      {-2.25f, "Space required : -2.2 MB"},
+      {9.96f, "Space required : 10.0 MB"},
+      {16777216.0f, "Space required : 16777216.0 MB"},
+      {3.4028235e38f, "Space required : 340282346638528859811704183484516925440.0 MB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.text, SpaceRequiredText(c.value)) << c.value;
+
+  uint32_t bits = 12345;
+  for (int i = 0; i < 200000; ++i) {
+    bits = bits * 1664525u + 1013904223u;  // every exponent and sign, no NaN or infinity
+    float value;
+    const uint32_t finite = (bits & 0x7F800000u) == 0x7F800000u ? bits & 0xBFFFFFFFu : bits;
+    std::memcpy(&value, &finite, sizeof value);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Space required : %0.1f MB",
+                  static_cast<double>(value));
+    ASSERT_EQ(expected, SpaceRequiredText(value)) << std::hexfloat << value;
   }
 }
 

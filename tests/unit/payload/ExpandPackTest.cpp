@@ -5,7 +5,7 @@
 
 #include "payload/ExpandPack.h"
 #include "payload/PackFormat.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 

@@ -5,7 +5,7 @@
 
 #include "framework/Exceptions.h"
 #include "payload/PayloadVolumes.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "setup/SetupState.h"
 #include "unit/payload/FakePlatform.h"
 #include "unit/payload/ZipBuilder.h"

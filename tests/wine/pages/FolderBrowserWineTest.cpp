@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/WinApp.h"
@@ -16,6 +15,7 @@
 #include "pages/FolderBrowser.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Thread.h"
 #include "wine/common/ScratchFolder.h"
 
 namespace setup::test {
@@ -102,7 +102,7 @@ class FolderBrowserWineTest : public ::testing::Test {
   int Browse(const std::string& initialFolder, std::function<void(HWND dialog)> user,
              std::string* path) {
     const DWORD me = GetCurrentThreadId();
-    std::thread player([me, user] {
+    win32::CWin32Thread player([me, user] {
       HWND dialog = WaitForDialog(me, IsFolderDialog);
       if (dialog == nullptr) {
         ADD_FAILURE() << "no folder dialog appeared";
@@ -112,7 +112,7 @@ class FolderBrowserWineTest : public ::testing::Test {
     });
     CFolderBrowser browser(kCaption, kPrompt, initialFolder.c_str());
     const int result = browser.DoModal();
-    player.join();
+    player.Join();
     *path = browser.GetPath();
     return result;
   }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/WinApp.h"
@@ -15,6 +14,7 @@
 #include "framework/win32/Win32WindowSystem.h"
 #include "payload/PrepareDlg.h"
 #include "platform/win32/Win32Platform.h"
+#include "platform/win32/Win32Thread.h"
 #include "setup/SetupState.h"
 #include "unit/payload/ZipVolume.h"
 
@@ -111,7 +111,7 @@ TEST_F(PrepareDlgWineTest, TwoVolumesAreUnpackedWithTheirTimesAndTheDialogCloses
 
   // A report box or a dialog that never closes would wait for a user forever.
   std::atomic<bool> finished{false};
-  std::thread watchdog([&finished] {
+  win32::CWin32Thread watchdog([&finished] {
     for (int i = 0; i < 300 && !finished; ++i) Sleep(100);
     if (!finished) {
       std::fprintf(stderr, "the preparing dialog did not close within 30 s\n");
@@ -125,7 +125,7 @@ TEST_F(PrepareDlgWineTest, TwoVolumesAreUnpackedWithTheirTimesAndTheDialogCloses
   const intptr_t result = dialog.DoModal();
   const DWORD elapsed = GetTickCount() - start;
   finished = true;
-  watchdog.join();
+  watchdog.Join();
 
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "MachineFixture.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 
 namespace setup::emulated::test {

@@ -1,9 +1,9 @@
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 
 #include <algorithm>
 
-#include "platform/FaultResourceUpdate.h"
-#include "platform/FaultShellLinks.h"
+#include "platform/fault/FaultResourceUpdate.h"
+#include "platform/fault/FaultShellLinks.h"
 #include "platform/WinConstants.h"
 
 namespace setup {

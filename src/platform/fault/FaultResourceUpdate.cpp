@@ -1,4 +1,4 @@
-#include "platform/FaultResourceUpdate.h"
+#include "platform/fault/FaultResourceUpdate.h"
 
 namespace setup {
 

@@ -1,4 +1,4 @@
-#include "platform/FaultShellLinks.h"
+#include "platform/fault/FaultShellLinks.h"
 
 namespace setup {
 

@@ -2,7 +2,7 @@
 // and the end, which fail as the fault plan says.
 #pragma once
 
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/ResourceUpdate.h"
 
 namespace setup {

@@ -2,7 +2,7 @@
 // creation, its two interfaces, Save and Load, which fail as the fault plan says.
 #pragma once
 
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/ShellLinks.h"
 
 namespace setup {
