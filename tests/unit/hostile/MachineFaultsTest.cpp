@@ -1,10 +1,10 @@
 // Faults of the machine during the installation, on the emulated machine behind the fault
 // platform: a disk that fills up, target files that are read-only or locked, a pack that
-// cannot be opened, a copy that is refused. (A refused registry key or value shows its
-// message from the worker, which the headless desktop cannot answer there yet; the
-// registration steps' own tests cover them.) Each run either
-// stops short on the installing page, where Cancel still ends the setup, or completes without the
-// refused step; the worker never crashes and no file outside the packs' targets changes.
+// cannot be opened, a copy that is refused, a registry key that cannot be created or a value
+// that cannot be set. Each run either stops short on the installing page, where Cancel still
+// ends the setup, or completes without the refused step, after the message boxes the steps
+// show from the worker; the worker never crashes and no file outside the packs' targets
+// changes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,7 +14,7 @@
 
 #include "app/StartupUi.h"
 #include "payload/PackFormat.h"
-#include "platform/FaultPlatform.h"
+#include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
 #include "setup/SetupState.h"
@@ -130,44 +130,54 @@ TEST_F(MachineFaultsTest, EachFaultEndsOnAPageTheUserCanLeave) {
   struct Case {
     const char* what;
     std::function<void(MachineFaultsTest&)> arrange;
-    bool completes;        // the completion page comes
-    int boxes;             // message boxes of the run, each answered OK
-    const char* keptFile;  // a file of the target that must keep "keep", or null
+    bool completes;                  // the completion page comes
+    std::vector<std::string> boxes;  // the texts of the run's message boxes, each answered OK
+    const char* keptFile;            // a file of the target that must keep "keep", or null
+    bool registers = true;           // a run that completes leaves its uninstall entry
   };
   const Case cases[] = {
-      {"no fault", [](MachineFaultsTest&) {}, true, 0, nullptr},
+      {"no fault", [](MachineFaultsTest&) {}, true, {}, nullptr},
       {"disk full in the middle of a file",
        [](MachineFaultsTest& t) { t.Faults().FailWritePartly(2, 7, true, win::kErrorDiskFull); },
-       false, 0, nullptr},
+       false, {}, nullptr},
       {"disk full at the first write",
        [](MachineFaultsTest& t) {
          t.Faults().FailCall(FaultKind::Write, 1, true, win::kErrorDiskFull);
        },
-       false, 0, nullptr},
+       false, {}, nullptr},
       {"disk full at the last pack only",
        [](MachineFaultsTest& t) {
          t.Faults().FailCall(FaultKind::Write, 6, true, win::kErrorDiskFull);
        },
-       false, 0, nullptr},
+       false, {}, nullptr},
       {"a read-only target file",
        [](MachineFaultsTest& t) {
          t.PutFile("C:\\Prog\\bin\\a.pak1.bin", "keep");
          ASSERT_TRUE(
              Os().Files().SetAttributes("C:\\Prog\\bin\\a.pak1.bin", win::kFileAttributeReadonly));
        },
-       false, 0, "C:\\Prog\\bin\\a.pak1.bin"},
+       false, {}, "C:\\Prog\\bin\\a.pak1.bin"},
       {"a locked target file",
        [](MachineFaultsTest& t) {
          t.PutFile("C:\\Prog\\bin\\a.pak0.bin", "keep");
          // The pack opens first, then its first target.
          t.Faults().FailCall(FaultKind::Open, 2, false, win::kErrorSharingViolation);
        },
-       false, 0, "C:\\Prog\\bin\\a.pak0.bin"},
+       false, {}, "C:\\Prog\\bin\\a.pak0.bin"},
       {"a pack that cannot be opened",
-       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::Open, 1, false); }, false, 0,
+       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::Open, 1, false); }, false, {},
        nullptr},
       {"Setup.ini cannot be copied",
-       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::Copy, 1, true); }, true, 0,
+       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::Copy, 1, true); }, true, {},
+       nullptr},
+      {"no registry key can be created",
+       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::RegCreate, 1, true); }, true,
+       {"Create Tarnel RegItem error"}, nullptr, false},
+      {"no registry value can be set",
+       [](MachineFaultsTest& t) { t.Faults().FailCall(FaultKind::RegSet, 1, true); }, true,
+       {"Could not create software logo", "Could not set the DisplayName.",
+        "Could not set the UnistallString.", "Could not set the UnistallString.",
+        "Could not set the UnistallString.", "Could not set the UnistallString."},
        nullptr},
   };
   for (const Case& c : cases) {
@@ -178,8 +188,9 @@ TEST_F(MachineFaultsTest, EachFaultEndsOnAPageTheUserCanLeave) {
     machine->SetSleepHook([this](uint32_t ms) { Desktop().Sleep(ms); });
     Prepare();
     c.arrange(*this);
-    for (int i = 0; i < c.boxes; ++i) user.Answer(win::kIdOk);
+    for (size_t i = 0; i < c.boxes.size(); ++i) user.Answer(win::kIdOk);
     if (!c.completes) user.Answer(win::kIdYes);  // "Are you sure you want to exit?"
+    const size_t boxesBefore = Desktop().MessageBoxes().size();
     int shown = 0;
     const int result = InstallAndSee(&shown);
     EXPECT_EQ(c.completes ? CWizardSheet::kResultFinished : win::kIdCancel, result);
@@ -188,8 +199,14 @@ TEST_F(MachineFaultsTest, EachFaultEndsOnAPageTheUserCanLeave) {
     if (c.keptFile != nullptr) {
       EXPECT_EQ("keep", ReadHostFile(c.keptFile));
     }
+    std::vector<std::string> texts;
+    const auto boxes = Desktop().MessageBoxes();
+    for (size_t i = boxesBefore; i < boxes.size(); ++i) {
+      if (boxes[i].text != "Are you sure you want to exit?") texts.push_back(boxes[i].text);
+    }
+    EXPECT_EQ(c.boxes, texts);
     // The registration comes last: a run that stopped short registers nothing.
-    EXPECT_EQ(c.completes, UninstallEntry());
+    EXPECT_EQ(c.completes && c.registers, UninstallEntry());
     EXPECT_TRUE(user.Done());
   }
 }
