@@ -1,5 +1,6 @@
-# Malformed media: natively every case of run-hostile.py on an emulated machine
-# (hostile.CASE), under Wine its main rows against the real Setup.exe (wine.hostile.CASE).
+# Malformed media and faults of the machine: natively every case of run-hostile.py that the
+# emulated machine can show (hostile.CASE), under Wine its main rows and the faults of the
+# machine against the real Setup.exe (wine.hostile.CASE).
 find_package(Python3 COMPONENTS Interpreter)
 set(hostile_script "${CMAKE_CURRENT_LIST_DIR}/run-hostile.py")
 if(NOT Python3_Interpreter_FOUND)
@@ -14,21 +15,24 @@ if(WIN32)
   # The medium is made by a native mkmedium, as for the install matrix.
   if(SETUP_NATIVE_MKMEDIUM AND TARGET Setup AND TARGET wizard-driver)
     foreach(line IN LISTS hostile_lines)
-      if(NOT line MATCHES " wine$")
+      if(NOT line MATCHES " wine(-only)?$")
         continue()
       endif()
       string(REGEX REPLACE " .*" "" name "${line}")
-      add_test(NAME wine.hostile.${name}
-               COMMAND "${Python3_EXECUTABLE}" "${hostile_script}" --wine
-                       --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
-                       --mkmedium "${SETUP_NATIVE_MKMEDIUM}"
-                       --work "${CMAKE_BINARY_DIR}/hostile-wine/${name}" ${name})
-      # The runs share drive D: of the prefix.
-      set_tests_properties(wine.hostile.${name} PROPERTIES RESOURCE_LOCK wine_drive_d TIMEOUT 300)
+      # Each row in a prefix of its own: the faults of the machine change the prefix.
+      setup_wine_test(NAME wine.hostile.${name}
+                      COMMAND "${Python3_EXECUTABLE}" "${hostile_script}" --wine
+                              --setup $<TARGET_FILE:Setup> --driver $<TARGET_FILE:wizard-driver>
+                              --mkmedium "${SETUP_NATIVE_MKMEDIUM}"
+                              --work "${CMAKE_BINARY_DIR}/hostile-wine/${name}" ${name})
+      set_tests_properties(wine.hostile.${name} PROPERTIES TIMEOUT 300)
     endforeach()
   endif()
 elseif(TARGET setup-sim AND TARGET mkmedium)
   foreach(line IN LISTS hostile_lines)
+    if(line MATCHES " wine-only$")
+      continue()
+    endif()
     string(REGEX REPLACE " .*" "" name "${line}")
     add_test(NAME hostile.${name}
              COMMAND "${Python3_EXECUTABLE}" "${hostile_script}" --sim $<TARGET_FILE:setup-sim>

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Malformed media on emulated machines, and the main rows under Wine.
+"""Malformed media on emulated machines, and the main rows under Wine; faults of the machine.
 
     run-hostile.py --sim SETUP_SIM --mkmedium MKMEDIUM [--work DIR] [CASE...]
     run-hostile.py --wine --setup EXE --driver EXE --mkmedium MKMEDIUM [--work DIR] CASE...
@@ -10,11 +10,16 @@ machine's dump after the run must equal, outside the temporary and install folde
 clean machine's (a run that never installs) or the undamaged medium's install (a run that
 does), and the medium must be as it was. Under Wine the walk must pass, in time, with no file
 of the prefix changed outside those folders.
+
+The faults of the machine (a missing temporary folder, a full disk while unpacking and while
+installing, a read-only target file) damage the machine instead; the ones that change the
+prefix run only in a prefix of their own ($SETUP_WINEPREFIX, as tools/wine-case.sh sets it).
 """
 import argparse
 import os
 import random
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -85,7 +90,7 @@ Number=0
 def make_tree(tree):
     for rel, data in [("bin/Prog.exe", b"A placeholder program.\r\n" * 40),
                       ("bin/Tool.exe", b"A placeholder tool.\r\n" * 10),
-                      ("docs/Manual.txt", b"The manual.\r\n" * 100),
+                      ("docs/Manual.txt", b"The manual.\r\n" * 1000),
                       ("docs/Obsolete.txt", b"Deleted by the finish.\r\n")]:
         path = os.path.join(tree, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -282,6 +287,69 @@ CASES = {
 }
 
 
+# --- faults of the machine ------------------------------------------------------------------
+# The machine, not the medium, is at fault. The emulated machine's files live in the host's
+# file system and its drives report a fixed free space, so natively a disk cannot fill up; the
+# disk-full, read-only and locked cases are unit tests over the fault platform there. Under
+# Wine a tmpfs drive of a few pages fills up for real (each file takes whole pages of 4096
+# bytes) and the temporary folder is the prefix's TEMP. Wine shows a file without write
+# permission as read-only, but as root (in CI) it writes the file all the same; so the file
+# is made immutable as well (chattr +i), which the kernel refuses to change for anyone.
+NATIVE_TEMP_SCN = TEMP.replace("\\", "\\\\")
+
+
+def native_remove_temp(pc):
+    shutil.rmtree(os.path.join(pc, "drives", "C", *TEMP.split("\\")[1:]))
+
+
+def wine_read_only_target(drive_c):
+    path = os.path.join(drive_c, "Program Files", "Hostile", "bin", "Tool.exe")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"keep")
+    os.chmod(path, 0o444)
+    if os.geteuid() == 0:
+        result = run(["chattr", "+i", path])
+        if result.returncode != 0:
+            sys.exit("cannot make %s immutable:\n%s" % (path, result.stdout.decode(errors="replace")))
+    return {path: b"keep"}
+
+
+def release_kept(kept):
+    """Lets the prefix be removed again."""
+    for path in kept:
+        if os.geteuid() == 0:
+            run(["chattr", "-i", path])
+        os.chmod(path, 0o644)
+
+
+# name: {"native": how the emulated machine is damaged (None: a Wine row only),
+#        "temp": the prefix's TEMP under Wine, "drive": a drive LETTER BYTES of the run,
+#        "medium": damage of the medium, "prefix": files put into drive C: of the prefix
+#        (returns the contents they must keep), "walk": world -> (outcome, text)}
+FAULTS = {
+    "missing-temp-folder": {
+        "native": native_remove_temp, "temp": "C:\\NoSuchTemp",
+        "walk": lambda world: ("prepare", (NATIVE_TEMP_SCN if world == "native" else
+                                           "C:\\\\NoSuchTemp") +
+                               "\\\\Data1.pak contains an invalid path."),
+    },
+    "disk-full-unpacking": {
+        # The first pack (its files are small) fits into the one page; the second does not.
+        "temp": "E:\\", "drive": "E 4096",
+        "walk": lambda world: ("prepare", "Disk full while accessing E:\\\\Data2.pak."),
+    },
+    "disk-full-install": {
+        "drive": "E 20480", "medium": lambda m: set_key(m, "Dir", "Dest", "E:\\Hostile"),
+        "walk": lambda world: ("stall", None),
+    },
+    "read-only-target": {
+        "prefix": wine_read_only_target,
+        "walk": lambda world: ("stall", None),
+    },
+}
+
+
 # --- running --------------------------------------------------------------------------------
 
 
@@ -302,11 +370,22 @@ def make_medium(work, mkmedium):
     return medium
 
 
-def damaged_medium(work, base, name):
+def plan_of(name, world):
+    """What a case does in a world: the damage of its medium, its outcome and message, and
+    the machine it runs on."""
+    if name in CASES:
+        damage, outcome, text, _ = CASES[name]
+        return {"damage": damage, "outcome": outcome, "text": text}
+    fault = FAULTS[name]
+    outcome, text = fault["walk"](world)
+    return dict(fault, damage=fault.get("medium", lambda m: None), outcome=outcome, text=text)
+
+
+def damaged_medium(work, base, name, damage):
     medium = os.path.join(work, name, "medium")
     shutil.rmtree(os.path.dirname(medium), ignore_errors=True)
     shutil.copytree(base, medium)
-    CASES[name][0](medium)
+    damage(medium)
     return medium
 
 
@@ -348,14 +427,16 @@ def run_native(args, work, base, names):
     failed = []
     reference = {}
     for name in ["intact"] + [n for n in names if n != "intact"]:
-        damage, outcome, text, _ = CASES[name]
-        medium = damaged_medium(work, base, name)
+        plan = plan_of(name, "native")
+        medium = damaged_medium(work, base, name, plan["damage"])
         case_dir = os.path.dirname(medium)
         pc = os.path.join(case_dir, "pc")
         scenario = os.path.join(case_dir, "walk.scn")
-        lines, installs = walk(outcome, text)
+        lines, installs = walk(plan["outcome"], plan["text"])
         write_scenario(scenario, lines)
         run([args.sim, "new", pc, "--medium", medium])
+        if plan.get("native"):
+            plan["native"](pc)
         before = dump(args.sim, pc)
         start = time.monotonic()
         try:
@@ -414,16 +495,36 @@ def prefix_files(prefix):
     return found
 
 
+def prepare_prefix(prefix, plan):
+    """Makes the prefix ready for a fault: its TEMP, files put into it. Returns the files that
+    must keep their contents, by path."""
+    if not (plan.get("temp") or plan.get("prefix")):
+        return {}
+    if not os.environ.get("SETUP_WINEPREFIX"):
+        sys.exit("the faults of the machine change the prefix: run them in a prefix of their own "
+                 "(tools/wine-case.sh)")
+    wine = "export top=%s; . \"$top/tools/wine-env.sh\" && wine_env_prefix" % shlex.quote(TOP)
+    for name in ["TEMP", "TMP"] if plan.get("temp") else []:
+        wine += " && wine reg add 'HKCU\\Environment' /v %s /t REG_SZ /d %s /f" % (
+            name, shlex.quote(plan["temp"]))
+    result = run(["bash", "-c", wine + " && wineserver -w"])
+    if result.returncode != 0:
+        sys.exit("the prefix could not be made ready:\n" + result.stdout.decode(errors="replace"))
+    return plan["prefix"](os.path.join(prefix, "drive_c")) if plan.get("prefix") else {}
+
+
 def run_wine(args, work, base, names):
     failed = []
     prefix = os.environ.get("SETUP_WINEPREFIX", os.path.join(TOP, "build", "wine", "prefix"))
     for name in names:
-        damage, outcome, text, _ = CASES[name]
-        medium = damaged_medium(work, base, name)
+        plan = plan_of(name, "wine")
+        medium = damaged_medium(work, base, name, plan["damage"])
         case_dir = os.path.dirname(medium)
         scenario = os.path.join(case_dir, "hostile-%s.scn" % name)
-        lines, installs = walk(outcome, text)
-        write_scenario(scenario, lines)
+        lines, installs = walk(plan["outcome"], plan["text"])
+        write_scenario(scenario, lines,
+                       ["# drive: " + plan["drive"]] if plan.get("drive") else [])
+        kept = prepare_prefix(prefix, plan)
         before = prefix_files(prefix) if os.path.isdir(prefix) else None
         start = time.monotonic()
         command = ["bash", os.path.join(TOP, "tools", "run-scenario-wine.sh"), "--setup",
@@ -434,6 +535,9 @@ def run_wine(args, work, base, names):
             transcript, code = result.stdout.decode(errors="replace"), result.returncode
         except subprocess.TimeoutExpired:
             transcript, code = "still running after %d s" % (TIME_BOUND * 3), None
+        finally:
+            changed_kept = [p for p, content in kept.items() if open(p, "rb").read() != content]
+            release_kept(kept)
         spent = time.monotonic() - start
         problems = []
         if code != 0:
@@ -444,6 +548,8 @@ def run_wine(args, work, base, names):
             changed = sorted(p for p in set(before) | set(after) if before.get(p) != after.get(p))
             if changed:
                 problems.append("files of the prefix changed: " + ", ".join(changed[:10]))
+        for path in changed_kept:
+            problems.append("%s was changed" % os.path.relpath(path, prefix))
         if problems:
             print("FAILED wine %s (%.1f s):\n%s" % (name, spent, "\n".join(problems)))
             failed.append(name)
@@ -466,9 +572,15 @@ def main():
     if args.list:
         for name, case in CASES.items():
             print(name, "wine" if case[3] else "")
+        for name, fault in FAULTS.items():
+            print(name, "wine" if fault.get("native") else "wine-only")
         return 0
-    names = args.cases or [n for n, c in CASES.items() if c[3] or not args.wine]
-    unknown = [n for n in names if n not in CASES]
+    if args.wine:
+        names = args.cases or [n for n, c in CASES.items() if c[3]] + list(FAULTS)
+    else:
+        names = args.cases or list(CASES) + [n for n, f in FAULTS.items() if f.get("native")]
+    unknown = [n for n in names if n not in CASES and n not in FAULTS]
+    unknown += [n for n in names if not args.wine and n in FAULTS and not FAULTS[n].get("native")]
     if unknown:
         sys.exit("no such case: " + " ".join(unknown))
     if args.wine and not (args.setup and args.driver):
