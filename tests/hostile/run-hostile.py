@@ -12,7 +12,8 @@ does), and the medium must be as it was. Under Wine the walk must pass, in time,
 of the prefix changed outside those folders.
 
 The faults of the machine (a missing temporary folder, a full disk while unpacking and while
-installing, a read-only target file) damage the machine instead; the ones that change the
+installing, a read-only target file, Cancel during the last steps) damage the machine or the
+walk instead; the ones that change the
 prefix run only in a prefix of their own ($SETUP_WINEPREFIX, as tools/wine-case.sh sets it).
 """
 import argparse
@@ -87,11 +88,14 @@ Number=0
 # --- the medium and its damage ------------------------------------------------------------
 
 
+TREE = [("bin/Prog.exe", b"A placeholder program.\r\n" * 40),
+        ("bin/Tool.exe", b"A placeholder tool.\r\n" * 10),
+        ("docs/Manual.txt", b"The manual.\r\n" * 1000),
+        ("docs/Obsolete.txt", b"Deleted by the finish.\r\n")]
+
+
 def make_tree(tree):
-    for rel, data in [("bin/Prog.exe", b"A placeholder program.\r\n" * 40),
-                      ("bin/Tool.exe", b"A placeholder tool.\r\n" * 10),
-                      ("docs/Manual.txt", b"The manual.\r\n" * 1000),
-                      ("docs/Obsolete.txt", b"Deleted by the finish.\r\n")]:
+    for rel, data in TREE:
         path = os.path.join(tree, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
@@ -202,6 +206,10 @@ def walk(outcome, text):
     if outcome == "stall":
         # The installation stops short of its end: the page stays, and Cancel ends the setup.
         return WALK_TO_READY + CANCEL_WIZARD, False
+    if outcome == "cancel-at":
+        # Cancel once the installation shows this step, confirmed: the setup ends there. The
+        # worker goes on while the question is up, so it may reach the next step first.
+        return WALK_TO_READY + ['expect 1021 "%s"' % text] + CANCEL_WIZARD, None
     if outcome == "prepare":
         return ["window 131", "click 1", 'message "%s" ok' % text, "window 133", "click 2",
                 "end"], False
@@ -347,6 +355,11 @@ FAULTS = {
         "prefix": wine_read_only_target,
         "walk": lambda world: ("stall", None),
     },
+    # Cancel during the steps after the files, under Wine in real time (natively the
+    # installing page's tests cancel at every moment in virtual time).
+    "cancel-while-creating-shortcuts": {"walk": lambda world: ("cancel-at", "Creating shortcuts...")},
+    "cancel-while-setting-up-drivers": {"walk": lambda world: ("cancel-at", "Setup drivers...")},
+    "cancel-while-registering": {"walk": lambda world: ("cancel-at", "Registering...")},
 }
 
 
@@ -550,6 +563,12 @@ def run_wine(args, work, base, names):
                 problems.append("files of the prefix changed: " + ", ".join(changed[:10]))
         for path in changed_kept:
             problems.append("%s was changed" % os.path.relpath(path, prefix))
+        if installs is None:
+            # Ended part way: every file that is there is whole.
+            for rel, data in TREE:
+                path = os.path.join(prefix, "drive_c", "Program Files", "Hostile", *rel.split("/"))
+                if os.path.exists(path) and open(path, "rb").read() != data:
+                    problems.append("%s is not whole" % rel)
         if problems:
             print("FAILED wine %s (%.1f s):\n%s" % (name, spent, "\n".join(problems)))
             failed.append(name)
