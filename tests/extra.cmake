@@ -40,3 +40,6 @@ include("${CMAKE_CURRENT_LIST_DIR}/signing/signing.cmake")
 
 # The medium preview of the demo media, opened in headless Chromium.
 include("${CMAKE_CURRENT_LIST_DIR}/preview/preview.cmake")
+
+# The size budget of the release Setup.exe.
+include("${CMAKE_CURRENT_LIST_DIR}/release/release.cmake")
