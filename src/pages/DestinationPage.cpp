@@ -57,14 +57,13 @@ std::string OneDecimalText(float value) {
 }
 }  // namespace
 
-std::string SpaceRequiredText(float requiredMegabytes) {
-  return "Space required : " + OneDecimalText(requiredMegabytes) + " MB";
-}
-
 float RequiredMegabytes(int32_t payloadTotal) {
   return static_cast<float>(payloadTotal) / 1024 / 1024;
 }
 
+std::string SpaceRequiredText(float requiredMegabytes) {
+  return "Space required : " + OneDecimalText(requiredMegabytes) + " MB";
+}
 
 std::string DriveRootOf(const std::string& folder) {
   // A path's drive part is whatever stands before a colon in the second place.
