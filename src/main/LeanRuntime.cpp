@@ -10,7 +10,9 @@
 // so bring a second copy of the whole string class (about 50 KB). Nothing in the setup catches
 // those errors: thrown, they end the program through std::terminate without unwinding, so
 // ending it here is the same outcome. The errors that carry no message keep their real types,
-// since the setup does catch std::bad_alloc.
+// since the setup does catch std::bad_alloc. These are all the functions of the library's
+// file that holds them; should a new one be used, the link fails with two definitions of the
+// others, and the new one belongs here.
 #include <bits/functexcept.h>
 
 #include <cstdlib>
