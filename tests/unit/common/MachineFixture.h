@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/emulated/EmulatedMachine.h"
+#include "platform/emulated/ShellLinkFormat.h"
 #include "setup/SetupState.h"
 
 namespace setup::testing {
@@ -63,6 +64,20 @@ class MachineTest : public ::testing::Test {
 
   bool HostExists(const std::string& windowsPath) const {
     return std::filesystem::exists(Host(windowsPath));
+  }
+
+  // The fields of the link at a Windows path as one line; "missing" or "unreadable: ..." when
+  // there is none to read.
+  std::string LinkFields(const std::string& windowsPath) const {
+    if (!HostExists(windowsPath)) return "missing";
+    emulated::ShellLinkData link;
+    std::string error;
+    if (!emulated::ReadShellLink(ReadHostFile(windowsPath), machine->Facts().codePage, &link,
+                                 &error))
+      return "unreadable: " + error;
+    return "target=" + link.target + " workdir=" + link.workingDirectory +
+           " description=" + link.description + " icon=" + link.iconLocation + "," +
+           std::to_string(link.iconIndex);
   }
 
   std::vector<std::string> Events() const { return machine->Events().Lines(); }

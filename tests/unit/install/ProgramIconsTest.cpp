@@ -257,17 +257,6 @@ class ProgramIconsTest : public WizardTest {
     return path;
   }
 
-  std::string LinkFields(const std::string& path) const {
-    if (!HostExists(path)) return "missing";
-    emulated::ShellLinkData link;
-    std::string error;
-    if (!emulated::ReadShellLink(ReadHostFile(path), machine->Facts().codePage, &link, &error))
-      return "unreadable: " + error;
-    return "target=" + link.target + " workdir=" + link.workingDirectory +
-           " description=" + link.description + " icon=" + link.iconLocation + "," +
-           std::to_string(link.iconIndex);
-  }
-
   // The resources of a program in bin; empty after a failure, which is reported.
   emulated::ResourceTable ResourcesOf(const std::string& name) const {
     emulated::ResourceTable table;

@@ -96,18 +96,6 @@ class ShortcutsTest : public MachineTest {
     return links;
   }
 
-  // The link's fields as one line; "missing" or "unreadable: ..." when there is none.
-  std::string LinkAt(const std::string& path) const {
-    if (!HostExists(path)) return "missing";
-    emulated::ShellLinkData link;
-    std::string error;
-    if (!emulated::ReadShellLink(ReadHostFile(path), machine->Facts().codePage, &link, &error))
-      return "unreadable: " + error;
-    return "target=" + link.target + " workdir=" + link.workingDirectory +
-           " description=" + link.description + " icon=" + link.iconLocation + "," +
-           std::to_string(link.iconIndex);
-  }
-
   void SetShellFolder(const std::string& name, uint32_t type, const std::string& data) {
     RegKey key = 0;
     ASSERT_EQ(0, machine->Registry().OpenKey(win::kHkeyCurrentUser, kShellFolders,
@@ -142,14 +130,14 @@ TEST_F(ShortcutsTest, EachLinkCarriesItsTargetFolderDescriptionAndIcon) {
   const std::string bin = std::string(kInstallDir) + "\\bin";
   const std::string mainLink = "target=" + std::string(kInstallDir) + "\\prog.exe workdir=" + bin +
                                " description=Prog programmer icon=" + bin + "\\prog.ico,0";
-  EXPECT_EQ(mainLink, LinkAt(programs + "\\Vendor Prog\\Prog.lnk"));
-  EXPECT_EQ(mainLink, LinkAt(desktop + "\\Prog.lnk"));
+  EXPECT_EQ(mainLink, LinkFields(programs + "\\Vendor Prog\\Prog.lnk"));
+  EXPECT_EQ(mainLink, LinkFields(desktop + "\\Prog.lnk"));
   EXPECT_EQ("target=" + bin + "\\tools.exe workdir=" + bin + " description=Prog tools icon=" + bin +
                 "\\prog.ico,0",
-            LinkAt(desktop + "\\Prog Tools.lnk"));
+            LinkFields(desktop + "\\Prog Tools.lnk"));
   EXPECT_EQ("target=" + bin + "\\Uninstall.exe workdir=" + bin + " description=Locate at: " + bin +
                 "\\Uninstall.exe icon=,0",
-            LinkAt(programs + "\\Vendor Prog\\Uninstall.lnk"));
+            LinkFields(programs + "\\Vendor Prog\\Uninstall.lnk"));
   EXPECT_EQ(Lines({programs + "\\Vendor Prog\\Prog.lnk", desktop + "\\Prog.lnk",
                    desktop + "\\Prog Tools.lnk"}),
             Lines(details))
@@ -259,7 +247,7 @@ TEST_F(ShortcutsTest, IconRuleNeedsANameAndItsFileInBin) {
     RunSteps(c.iconName);
     for (const std::string& link : {desktop + "\\Prog.lnk", desktop + "\\Prog Tools.lnk",
                                     programs + "\\Vendor Prog\\Prog.lnk"}) {
-      const std::string fields = LinkAt(link);
+      const std::string fields = LinkFields(link);
       EXPECT_EQ(" icon=" + c.icon, fields.substr(fields.find(" icon="))) << link;
     }
   }
@@ -271,14 +259,14 @@ TEST_F(ShortcutsTest, EmptyMenuFolderUsesTheNameAndPutsUninstallIntoPrograms) {
   ini.replace(ini.find("PeDir=bin\n"), 10, "");
   WriteSetupIni(ini);
   RunSteps();
-  EXPECT_NE("missing", LinkAt(programs + "\\Prog\\Prog.lnk"));
+  EXPECT_NE("missing", LinkFields(programs + "\\Prog\\Prog.lnk"));
   EXPECT_FALSE(HostExists(programs + "\\Prog\\Uninstall.lnk"));
   // Without PeDir the folder part of the target is empty; the shell reads the two backslashes
   // as one, the description keeps them.
   const std::string dir = kInstallDir;
   EXPECT_EQ("target=" + dir + "\\Uninstall.exe workdir=" + dir +
                 "\\ description=Locate at: " + dir + "\\\\Uninstall.exe icon=,0",
-            LinkAt(programs + "\\Uninstall.lnk"));
+            LinkFields(programs + "\\Uninstall.lnk"));
   EXPECT_EQ("", Lines(messages));
 }
 
@@ -294,9 +282,9 @@ TEST_F(ShortcutsTest, TextsAreCutAtTheirCapacities) {
   const std::string bin = std::string(kInstallDir) + "\\bin";
   EXPECT_EQ("target=" + std::string(kInstallDir) + "\\" + exec.substr(0, 39) + " workdir=" + bin +
                 " description=" + description.substr(0, 179) + " icon=" + bin + "\\prog.ico,0",
-            LinkAt(desktop + "\\" + name.substr(0, 179) + ".lnk"))
+            LinkFields(desktop + "\\" + name.substr(0, 179) + ".lnk"))
       << "ExecFile holds 39 characters, Descript1 and Descript2 179";
-  const std::string second = LinkAt(desktop + "\\Prog Tools.lnk");
+  const std::string second = LinkFields(desktop + "\\Prog Tools.lnk");
   EXPECT_NE(second.find(" description=" + description.substr(0, 179) + " "), std::string::npos)
       << second;
 
@@ -305,7 +293,7 @@ TEST_F(ShortcutsTest, TextsAreCutAtTheirCapacities) {
   const std::string locate = "Locate at: " + State().installDir + "\\bin\\Uninstall.exe";
   ASSERT_GT(locate.size(), 255u);
   shortcuts::CreateUninstallShortcut(outputs);
-  const std::string uninstall = LinkAt(programs + "\\Vendor Prog\\Uninstall.lnk");
+  const std::string uninstall = LinkFields(programs + "\\Vendor Prog\\Uninstall.lnk");
   EXPECT_NE(uninstall.find(" description=" + locate.substr(0, 255) + " icon="), std::string::npos)
       << uninstall;
   EXPECT_EQ("", Lines(messages));
@@ -359,7 +347,7 @@ TEST_F(ShortcutsTest, ComFailuresShowTheirMessagesAndTheRestGoesOn) {
     for (const std::string& link : {menu + "Prog.lnk", desktop + "\\Prog.lnk",
                                     desktop + "\\Prog Tools.lnk", menu + "Uninstall.lnk"}) {
       const bool missing = std::find(c.missing.begin(), c.missing.end(), link) != c.missing.end();
-      EXPECT_EQ(missing, LinkAt(link) == "missing") << link;
+      EXPECT_EQ(missing, LinkFields(link) == "missing") << link;
     }
     EXPECT_EQ(desktop + "\\" + c.desktopShortcutPath + ".lnk", desktopShortcutPath);
     EXPECT_TRUE(ComReleased()) << "every CoInitialize is matched";
@@ -418,9 +406,9 @@ TEST_F(ShortcutsTest, PathsThatDoNotFitMakeNoLinkAndSaySo) {
   RunSteps();
   EXPECT_EQ(Lines({"The path is too long for a shortcut; it was not created:\n" + tooLong}),
             Lines(messages));
-  EXPECT_EQ("missing", LinkAt(tooLong));
-  EXPECT_NE("missing", LinkAt(desktop + "\\" + longName + ".lnk"));
-  EXPECT_NE("missing", LinkAt(programs + "\\" + longFolder + "\\Uninstall.lnk"));
+  EXPECT_EQ("missing", LinkFields(tooLong));
+  EXPECT_NE("missing", LinkFields(desktop + "\\" + longName + ".lnk"));
+  EXPECT_NE("missing", LinkFields(programs + "\\" + longFolder + "\\Uninstall.lnk"));
 
   // A target longer than a path may be: that operation uses no link object at all.
   messages.clear();
@@ -435,7 +423,8 @@ TEST_F(ShortcutsTest, PathsThatDoNotFitMakeNoLinkAndSaySo) {
 TEST_F(ShortcutsTest, AnExistingLinkIsReplaced) {
   WriteHostFile(desktop + "\\Prog.lnk", "an older file of that name");
   RunSteps();
-  EXPECT_EQ(0u, LinkAt(desktop + "\\Prog.lnk").find("target=")) << LinkAt(desktop + "\\Prog.lnk");
+  const std::string fields = LinkFields(desktop + "\\Prog.lnk");
+  EXPECT_EQ(0u, fields.find("target=")) << fields;
 }
 
 TEST_F(ShortcutsTest, PageKeepsTheLastDesktopLink) {
@@ -446,7 +435,7 @@ TEST_F(ShortcutsTest, PageKeepsTheLastDesktopLink) {
   page.CreateSecondShortcut("prog.ico");
   page.CreateUninstallShortcut();
   EXPECT_EQ(desktop + "\\Prog Tools.lnk", page.desktopShortcutPath);
-  EXPECT_NE("missing", LinkAt(programs + "\\Vendor Prog\\Uninstall.lnk"));
+  EXPECT_NE("missing", LinkFields(programs + "\\Vendor Prog\\Uninstall.lnk"));
 }
 
 }  // namespace
