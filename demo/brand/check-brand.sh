@@ -18,6 +18,7 @@
 set -euo pipefail
 brand=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$brand/../.." && pwd)
+. "$top/tools/drive-paths.sh"
 
 world=${1:-}
 shift || true
@@ -92,18 +93,8 @@ else
 fi
 [ -n "$desktop" ] && [ -n "$programs_folder" ] || { echo "check-brand.sh: no Desktop or Programs folder" >&2; exit 1; }
 
-# The host path of a Windows path on C:, each name found without regard to case as Windows
-# finds it; the names not found are kept as written.
-host_path() {
-  local rest=${1#[Cc]:\\} path=$drive_c part found
-  local IFS='\'
-  for part in $rest; do
-    [ -n "$part" ] || continue
-    found=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null || true)
-    path=${found:-$path/$part}
-  done
-  echo "$path"
-}
+# The host path of a Windows path on C:.
+host_path() { drive_host_path "$drive_c" "$1"; }
 
 main_links=("$desktop\\Demo Programmer.lnk" "$programs_folder\\Demo Programmer\\Demo Programmer.lnk")
 tool_link="$desktop\\Demo Tool.lnk"

@@ -25,6 +25,7 @@ set -euo pipefail
 matrix=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$matrix/../.." && pwd)
 . "$matrix/matrix-lib.sh"
+. "$top/tools/drive-paths.sh"
 
 usage() {
   echo "usage: run-diff-case.sh --sim SETUP_SIM --mkmedium MKMEDIUM --prefix-dump PREFIX_DUMP [--setup EXE] [--driver EXE] [--template PREFIX] [--work DIR] CASE [NAME=PROGRAM]..." >&2
@@ -71,19 +72,6 @@ filters() {
   sed -E ${args[@]+"${args[@]}"}
 }
 
-# The host path of Windows path $2 on the C: drive folder $1, each name found without regard to
-# case as Windows finds it.
-host_path() {
-  local path=$1 rest=${2#[Cc]:\\} part found
-  local IFS='\'
-  for part in $rest; do
-    [ -n "$part" ] || continue
-    found=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null || true)
-    path=${found:-$path/$part}
-  done
-  echo "$path"
-}
-
 # Appends to the changes $1 the resources of every program the run rewrote (a program file
 # among the changes with a time within the run), read from the world's C: drive folder $2:
 # each world's resource writer lays a program out in its own way, but what it holds must be
@@ -93,7 +81,7 @@ append_resources() {
   echo "[resources]" >>"$changes"
   { grep -E '^\+file .*\.([eE][xX][eE]|[dD][lL][lL]) size=[0-9]+ time=<run> ' "$changes" || true; } |
     sed -E 's/^\+file (.*) size=[0-9]+ time=<run> .*/\1/' | while IFS= read -r path; do
-      "$prefix_dump" resources "$(host_path "$drive" "$path")" "$path"
+      "$prefix_dump" resources "$(drive_host_path "$drive" "$path")" "$path"
     done >>"$changes.resources"
   cat "$changes.resources" >>"$changes"
   rm -f "$changes.resources"

@@ -18,6 +18,7 @@ set -euo pipefail
 matrix=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$matrix/../.." && pwd)
 . "$matrix/matrix-lib.sh"
+. "$top/tools/drive-paths.sh"
 
 runner_options=()
 work=
@@ -85,18 +86,8 @@ reg_value() {
         line = substr(line, length(name) + 1); sub(/^ +REG_[A-Z_]+ */, "", line); print line; exit }'
 }
 
-# The host path of a Windows path on C:, each name found without regard to case as Windows
-# finds it; the names not found are kept as written.
-host_path() {
-  local rest=${1#[Cc]:\\} path=$drive_c part found
-  local IFS='\'
-  for part in $rest; do
-    [ -n "$part" ] || continue
-    found=$(find "$path" -mindepth 1 -maxdepth 1 -iname "$part" -print -quit 2>/dev/null || true)
-    path=${found:-$path/$part}
-  done
-  echo "$path"
-}
+# The host path of a Windows path on C:.
+host_path() { drive_host_path "$drive_c" "$1"; }
 
 desktop=$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Desktop)
 programs_folder=$(reg_value 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs)
