@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/EventText.h"
+
 namespace setup::driver {
 
 namespace {
@@ -26,22 +28,6 @@ constexpr HookName kHooks[] = {
 
 constexpr BYTE kInt3 = 0xCC;
 constexpr DWORD kTrapFlag = 0x100;
-
-// A text as an event line shows it: quoted, control characters and quotes as \xNN.
-std::string Quote(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || c == '"') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", u);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
 
 std::string Hex(DWORD value) {
   char text[16];
@@ -210,7 +196,8 @@ bool CDebugSession::OnBreakpoint(DWORD threadId, DWORD address) {
         break;
       case Hook::CopyOemInf:
         if (result != 0)
-          Record(call.line + " destination=" + Quote(ReadText(call.buffer)) + " result=copied");
+          Record(call.line + " destination=" + QuoteEventText(ReadText(call.buffer)) +
+                 " result=copied");
         else
           Record(call.line + " result=error " +
                  std::to_string(LastErrorOf(thread->second, context)));
@@ -245,14 +232,14 @@ bool CDebugSession::OnBreakpoint(DWORD threadId, DWORD address) {
     Pending call{entry->second.hook, threadId, 0, {}, 0};
     switch (call.hook) {
       case Hook::ShellExecute:
-        call.line = "ShellExecute verb=" + Quote(ReadText(arguments[1])) +
-                    " file=" + Quote(ReadText(arguments[2])) +
-                    " parameters=" + Quote(ReadText(arguments[3])) +
-                    " directory=" + Quote(ReadText(arguments[4])) +
+        call.line = "ShellExecute verb=" + QuoteEventText(ReadText(arguments[1])) +
+                    " file=" + QuoteEventText(ReadText(arguments[2])) +
+                    " parameters=" + QuoteEventText(ReadText(arguments[3])) +
+                    " directory=" + QuoteEventText(ReadText(arguments[4])) +
                     " show=" + std::to_string(static_cast<int>(arguments[5]));
         break;
       case Hook::CopyOemInf:
-        call.line = "SetupCopyOEMInf source=" + Quote(ReadText(arguments[0]));
+        call.line = "SetupCopyOEMInf source=" + QuoteEventText(ReadText(arguments[0]));
         call.buffer = arguments[4];
         break;
       default:

@@ -1,7 +1,8 @@
 #include "platform/emulated/EventLog.h"
 
-#include <cstdio>
 #include <fstream>
+
+#include "platform/EventText.h"
 
 namespace setup::emulated {
 
@@ -23,18 +24,7 @@ std::vector<std::string> CEventLog::Lines() const {
 }
 
 std::string CEventLog::Quote(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || c == '"') {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", u);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
+  return QuoteEventText(text);
 }
 
 }  // namespace setup::emulated
