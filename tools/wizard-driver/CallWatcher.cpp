@@ -320,61 +320,69 @@ bool CDebugSession::Handle(const DEBUG_EVENT& event, DWORD* status) {
 
 }  // namespace
 
-bool CCallWatcher::Start(DWORD id, const std::wstring& file, std::string* error) {
-  processId = id;
-  eventsFile = file;
-  ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  thread = win32::CWin32Thread([this] { Run(); });
+CCallWatcher::Watch::Watch(DWORD id, std::wstring file)
+    : processId(id),
+      eventsFile(std::move(file)),
+      ready(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CCallWatcher::Watch::~Watch() {
+  if (ready != nullptr) CloseHandle(ready);
+}
+
+bool CCallWatcher::Start(DWORD id, const std::wstring& file, DWORD attachMs, std::string* error) {
+  watch = std::make_shared<Watch>(id, file);
+  thread = win32::CWin32Thread([shared = watch] { Run(*shared); });
   if (!thread.Joinable()) {
     *error = "cannot start the watching thread (error " + std::to_string(GetLastError()) + ")";
-    CloseHandle(ready);
-    ready = nullptr;
     return false;
   }
-  WaitForSingleObject(ready, 10000);
-  *error = startError;
-  return startError.empty();
+  if (WaitForSingleObject(watch->ready, attachMs) != WAIT_OBJECT_0) {
+    *error = "the setup's calls could not be watched: attaching to it took more than " +
+             std::to_string(attachMs / 1000) + " s";
+    Stop();
+    return false;
+  }
+  *error = watch->startError;
+  return error->empty();
 }
 
 void CCallWatcher::Stop() {
   if (!thread.Joinable()) return;
-  stopping.store(true);
-  thread.Join();
-  CloseHandle(ready);
-  ready = nullptr;
+  watch->stopping.store(true);
+  if (!thread.JoinWithin(5000)) thread.Detach();
 }
 
 // The debug events go to the thread that attached, so this thread lives as long as the
 // watch: it answers every event at once, as the whole process waits while one is pending.
-void CCallWatcher::Run() {
-  if (!DebugActiveProcess(processId)) {
-    startError = "cannot attach to the setup (error " + std::to_string(GetLastError()) + ")";
-    SetEvent(ready);
+void CCallWatcher::Run(Watch& watch) {
+  if (!DebugActiveProcess(watch.processId)) {
+    watch.startError = "cannot attach to the setup (error " + std::to_string(GetLastError()) + ")";
+    SetEvent(watch.ready);
     return;
   }
   DebugSetProcessKillOnExit(FALSE);
-  CDebugSession session(processId, eventsFile);
+  CDebugSession session(watch.processId, watch.eventsFile);
   bool running = true;
   bool signalled = false;
-  while (running && !stopping.load()) {
+  while (running && !watch.stopping.load()) {
     DEBUG_EVENT event{};
     if (!WaitForDebugEvent(&event, 50)) continue;
     DWORD status = DBG_CONTINUE;
     running = session.Handle(event, &status);
     if (!signalled && (session.Armed() || !session.Error().empty())) {
-      startError = session.Error();
+      watch.startError = session.Error();
       signalled = true;
-      SetEvent(ready);
+      SetEvent(watch.ready);
     }
     ContinueDebugEvent(event.dwProcessId, event.dwThreadId, status);
   }
   if (!signalled) {
-    startError = "the setup ended before its calls could be watched";
-    SetEvent(ready);
+    watch.startError = "the setup ended before its calls could be watched";
+    SetEvent(watch.ready);
   }
   if (running) {
     session.Disarm();
-    DebugActiveProcessStop(processId);
+    DebugActiveProcessStop(watch.processId);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/win32/Win32Thread.h"
@@ -32,20 +33,29 @@ class CCallWatcher {
   ~CCallWatcher() { Stop(); }
 
   // Attaches to the process and sets the breakpoints; false, with the reason in *error, when
-  // that failed. Events are appended to eventsFile as they happen.
-  bool Start(DWORD processId, const std::wstring& eventsFile, std::string* error);
-  // Removes the breakpoints and detaches, leaving the process running.
+  // that failed or did not finish within attachMs. Events are appended to eventsFile as they
+  // happen.
+  bool Start(DWORD processId, const std::wstring& eventsFile, DWORD attachMs, std::string* error);
+  // Removes the breakpoints and detaches, leaving the process running. A watching thread
+  // that does not end within a few seconds (one caught in the system's attach) is left
+  // behind instead of waited for: the driver is about to end anyway.
   void Stop();
 
  private:
-  void Run();
+  // What the watching thread shares with the driver; a thread left behind keeps its share.
+  struct Watch {
+    Watch(DWORD id, std::wstring file);
+    ~Watch();
+    const DWORD processId;
+    const std::wstring eventsFile;
+    std::atomic<bool> stopping{false};
+    const HANDLE ready;
+    std::string startError;  // written before ready is set
+  };
+  static void Run(Watch& watch);
 
-  DWORD processId = 0;
-  std::wstring eventsFile;
+  std::shared_ptr<Watch> watch;
   win32::CWin32Thread thread;
-  std::atomic<bool> stopping{false};
-  HANDLE ready = nullptr;
-  std::string startError;
 };
 
 }  // namespace setup::driver

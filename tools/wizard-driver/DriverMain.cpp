@@ -125,7 +125,10 @@ int main(int argc, char** argv) {
   const DWORD setupId = GetProcessId(start.hProcess);
   windows.SetProcess(setupId);
   driver::CCallWatcher watcher;
-  if (!events.empty() && !watcher.Start(setupId, driver::Widen(events), &error)) {
+  // The watch begins once the setup waits for input, well before any call it watches:
+  // attaching while the process was still starting up stalled both on a loaded machine.
+  if (!events.empty()) WaitForInputIdle(start.hProcess, kLimits.waitMs);
+  if (!events.empty() && !watcher.Start(setupId, driver::Widen(events), kLimits.waitMs, &error)) {
     std::fprintf(stderr, "wizard-driver: %s\n", error.c_str());
     TerminateProcess(start.hProcess, 1);
     CloseHandle(start.hProcess);

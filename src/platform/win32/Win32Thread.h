@@ -34,10 +34,13 @@ class CWin32Thread {
   }
 
   bool Joinable() const { return handle != nullptr; }
-  void Join() {
-    if (handle == nullptr) return;
-    WaitForSingleObject(handle, INFINITE);
+  void Join() { JoinWithin(INFINITE); }
+  // Joins a thread that ends within the time; false, and still joinable, when it runs on.
+  bool JoinWithin(DWORD milliseconds) {
+    if (handle == nullptr) return true;
+    if (WaitForSingleObject(handle, milliseconds) != WAIT_OBJECT_0) return false;
     CloseHandle(std::exchange(handle, nullptr));
+    return true;
   }
   // Lets the thread run on alone.
   void Detach() {
