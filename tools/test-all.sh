@@ -8,6 +8,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
+# A Wine test mostly waits (for the setup's windows and its pauses, for Wine to start), using
+# a third of a core or so: twice as many run side by side as there are cores.
+wine_jobs=$((jobs * 2))
 
 # group NAME COMMAND...: runs COMMAND and notes how long it took under NAME.
 group_times=()
@@ -22,7 +25,7 @@ group() {
 run_start=$(date +%s.%N)
 print_times() {
   local entry name start end rc
-  echo "test-all.sh: time per group ($jobs jobs, minutes:seconds):"
+  echo "test-all.sh: time per group ($jobs jobs, $wine_jobs for the Wine tests; minutes:seconds):"
   for entry in "${group_times[@]}" "total|$run_start|$(date +%s.%N)|0"; do
     IFS='|' read -r name start end rc <<<"$entry"
     awk -v name="$name" -v start="$start" -v end="$end" -v rc="$rc" 'BEGIN {
@@ -83,5 +86,5 @@ status=0
 group "native tests" ctest --preset native -j "$jobs" || status=1
 group "asan tests" ctest --preset asan -j "$jobs" || status=1
 group "fuzz tests" ctest --preset fuzz -j "$jobs" || status=1
-group "wine tests" ctest --preset win32 -j "$jobs" || status=1
+group "wine tests" ctest --preset win32 -j "$wine_jobs" || status=1
 exit $status
