@@ -2,6 +2,7 @@
 
 #include "EmbeddedResources.h"
 #include "framework/WindowSystem.h"
+#include "payload/PackFormat.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
 #include "setup/SetupState.h"
@@ -93,6 +94,24 @@ void WizardTest::TearDown() {
 
 void WizardTest::WriteSetupIni(const std::string& text) {
   WriteHostFile("D:\\Setup.ini", text);
+}
+
+void WizardTest::AddPack(const std::string& name, const std::string& sub,
+                         const std::vector<int>& sizes) {
+  uint32_t time = 0;
+  ASSERT_TRUE(pack::EncodeDateTime({2024, 3, 1, 12, 0, 0}, &time));
+  std::string bytes = "TPAK";
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    bytes += pack::CPackWriter::EncodeRecordHead(name + std::to_string(i) + ".bin",
+                                                 static_cast<uint32_t>(sizes[i]), time);
+    bytes += std::string(static_cast<size_t>(sizes[i]), 'x');
+  }
+  WriteHostFile(State().tempDir + name, bytes);
+  State().packNames.push_back(name);
+  const std::string target = State().installDir + "\\" + sub + "\\";
+  Os().Files().CreateDirectory(target);
+  State().packTargets.push_back(target);
+  State().payloadTotal += static_cast<int32_t>(bytes.size());
 }
 
 WindowHandle WizardTest::FrameControl(int id) {

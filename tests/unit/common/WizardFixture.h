@@ -89,6 +89,9 @@ class WizardTest : public MachineTest {
 
   // Setup.ini on the medium, as the state's iniPath names it.
   void WriteSetupIni(const std::string& text);
+  // A pack in the temporary folder with files of the sizes given (NAME0.bin, ...), to be
+  // expanded into the folder sub of installDir, which is made; counted into payloadTotal.
+  void AddPack(const std::string& name, const std::string& sub, const std::vector<int>& sizes);
 
   headless::CHeadlessWindowSystem& Desktop() { return *desktop; }
   WindowHandle Control(WindowHandle dialog, int id) { return desktop->FindControl(dialog, id); }

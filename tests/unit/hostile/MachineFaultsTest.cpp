@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/StartupUi.h"
-#include "payload/PackFormat.h"
 #include "platform/fault/FaultPlatform.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
@@ -68,23 +67,6 @@ class MachineFaultsTest : public WizardTest {
     Os().Files().CreateDirectory(State().installDir);
     AddPack("a.pak", "bin", {100, 200, 300});
     AddPack("b.pak", "doc", {50, 50, 50});
-  }
-
-  void AddPack(const std::string& name, const std::string& sub, const std::vector<int>& sizes) {
-    uint32_t time = 0;
-    ASSERT_TRUE(pack::EncodeDateTime({2024, 3, 1, 12, 0, 0}, &time));
-    std::string bytes = "TPAK";
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      bytes += pack::CPackWriter::EncodeRecordHead(name + std::to_string(i) + ".bin",
-                                                   static_cast<uint32_t>(sizes[i]), time);
-      bytes += std::string(static_cast<size_t>(sizes[i]), 'x');
-    }
-    WriteHostFile(State().tempDir + name, bytes);
-    State().packNames.push_back(name);
-    const std::string target = State().installDir + "\\" + sub + "\\";
-    Os().Files().CreateDirectory(target);
-    State().packTargets.push_back(target);
-    State().payloadTotal += static_cast<int32_t>(bytes.size());
   }
 
   int ShownPageId() {

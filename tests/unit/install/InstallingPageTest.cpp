@@ -8,7 +8,6 @@
 
 #include "app/SetupApp.h"
 #include "app/StartupUi.h"
-#include "payload/PackFormat.h"
 #include "platform/WinConstants.h"
 #include "resource.h"
 #include "setup/SetupState.h"
@@ -39,27 +38,6 @@ class InstallingPageTest : public WizardTest {
     ui.reset();
     machine->SetSleepHook(nullptr);
     WizardTest::TearDown();
-  }
-
-  // A pack in the temporary folder with files of the sizes given, expanded into sub.
-  void AddPack(const std::string& name, const std::string& sub, const std::vector<int>& sizes) {
-    uint32_t time = 0;
-    ASSERT_TRUE(pack::EncodeDateTime({2024, 3, 1, 12, 0, 0}, &time));
-    std::string bytes = "TPAK";
-    for (size_t i = 0; i < sizes.size(); ++i) {
-      bytes += pack::CPackWriter::EncodeRecordHead(name + std::to_string(i) + ".bin",
-                                                   static_cast<uint32_t>(sizes[i]), time);
-      bytes += std::string(static_cast<size_t>(sizes[i]), 'x');
-    }
-    uint32_t error = 0;
-    auto file = Os().Files().Open(State().tempDir + name, FileAccess::Write, &error);
-    ASSERT_TRUE(file) << error;
-    file->Write(bytes.data(), bytes.size());
-    State().packNames.push_back(name);
-    const std::string target = State().installDir + "\\" + sub + "\\";
-    Os().Files().CreateDirectory(target);
-    State().packTargets.push_back(target);
-    State().payloadTotal += static_cast<int32_t>(bytes.size());
   }
 
   std::string PageText(int id) { return Text(Control(Desktop().FindDialog(IDD_INSTALLING), id)); }
