@@ -148,6 +148,9 @@ struct CHeadlessWindowSystem::Impl {
   // Lets every yielding worker go on; false when none was yielding.
   bool ReleaseYieldingLocked();
   void RunCall(const std::shared_ptr<SentCall>& call);
+  // Runs the oldest call sent to the thread, with the lock let go meanwhile; false when none
+  // is waiting.
+  bool RunNextSentLocked(ThreadState& me, std::unique_lock<std::mutex>& guard);
   void WaitForReply(ThreadState& me, const std::shared_ptr<SentCall>& call);
 
   // Windows.

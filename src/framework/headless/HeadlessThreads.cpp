@@ -73,18 +73,21 @@ void Impl::RunCall(const std::shared_ptr<SentCall>& call) {
   changed.notify_all();
 }
 
+bool Impl::RunNextSentLocked(ThreadState& me, std::unique_lock<std::mutex>& guard) {
+  if (me.sent.empty()) return false;
+  auto call = me.sent.front();
+  me.sent.pop_front();
+  guard.unlock();
+  RunCall(call);
+  guard.lock();
+  return true;
+}
+
 void Impl::WaitForReply(ThreadState& me, const std::shared_ptr<SentCall>& call) {
   std::unique_lock<std::mutex> guard(lock);
   while (!call->done) {
     // A thread waiting for its reply still handles what others send to it.
-    if (!me.sent.empty()) {
-      auto incoming = me.sent.front();
-      me.sent.pop_front();
-      guard.unlock();
-      RunCall(incoming);
-      guard.lock();
-      continue;
-    }
+    if (RunNextSentLocked(me, guard)) continue;
     changed.wait(guard);
   }
 }
@@ -152,13 +155,7 @@ void Impl::RunLoop(ThreadState& me, const std::function<bool()>& finished, Messa
 bool Impl::ProcessOne(ThreadState& me) {
   {
     std::unique_lock<std::mutex> guard(lock);
-    if (!me.sent.empty()) {
-      auto call = me.sent.front();
-      me.sent.pop_front();
-      guard.unlock();
-      RunCall(call);
-      return true;
-    }
+    if (RunNextSentLocked(me, guard)) return true;
     if (!me.posted.empty()) {
       PostedMessage posted = std::move(me.posted.front());
       me.posted.pop_front();
@@ -330,14 +327,7 @@ bool CHeadlessWindowSystem::WaitForThread(uint32_t threadId) {
   }
   if (target == nullptr || target == &me) return false;
   while (target->run != ThreadRun::Finished) {
-    if (!me.sent.empty()) {
-      auto call = me.sent.front();
-      me.sent.pop_front();
-      guard.unlock();
-      impl->RunCall(call);
-      guard.lock();
-      continue;
-    }
+    if (impl->RunNextSentLocked(me, guard)) continue;
     if (!impl->AnyWorkerRunningLocked() && impl->ReleaseYieldingLocked()) continue;
     impl->changed.wait(guard);
   }
@@ -372,14 +362,7 @@ int CHeadlessWindowSystem::MessageBox(WindowHandle owner, std::string_view text,
     me.run = ThreadRun::Waiting;
     impl->changed.notify_all();
     while (box->answer == 0) {
-      if (!me.sent.empty()) {
-        auto call = me.sent.front();
-        me.sent.pop_front();
-        guard.unlock();
-        impl->RunCall(call);
-        guard.lock();
-        continue;
-      }
+      if (impl->RunNextSentLocked(me, guard)) continue;
       impl->changed.wait(guard);
     }
     me.run = ThreadRun::Running;
